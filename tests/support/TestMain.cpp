@@ -1,0 +1,25 @@
+// Test entry point shared by every test binary: a QApplication on the offscreen
+// platform (widgets can be created without a display) and a private settings
+// store, so no test touches the real user's configuration.
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString cfg = testing::marisco::testTempRoot() + "/xdg-config";
+    QDir().mkpath(cfg);
+    qputenv("XDG_CONFIG_HOME", cfg.toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+
+    ::testing::InitGoogleTest(&argc, argv);
+    // Death tests fork; with Qt's threads around, re-executing the binary is the safe style.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,69 @@
+#include "TestSupport.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace testing {
+namespace marisco {
+
+QString testTempRoot()
+{
+    QString root = qEnvironmentVariable("MARISCO_TEST_TMP");
+    if (root.isEmpty())
+        root = QDir::tempPath() + "/marisco-tests";
+    QDir().mkpath(root);
+    return root;
+}
+
+QString makeTempDir(const QString &tag)
+{
+    static QAtomicInt counter;
+    const QString dir = QString("%1/%2-%3-%4")
+                            .arg(testTempRoot(), tag)
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(counter.fetchAndAddRelaxed(1));
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool runTool(const QString &program, const QStringList &args, QString *output, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(10000)) {
+        if (output)
+            *output = program + ": not started";
+        return false;
+    }
+    p.closeWriteChannel();
+    const bool finished = p.waitForFinished(timeoutMs);
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
+    return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool haveTool(const QString &program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+QByteArray hexBytes(const char *hex)
+{
+    return QByteArray::fromHex(QByteArray(hex));
+}
+
+QString testDataPath(const QString &name)
+{
+    QString src = qEnvironmentVariable("MARISCO_SOURCE_DIR");
+    if (src.isEmpty())
+        src = QStringLiteral(MARISCO_SOURCE_DIR_DEFAULT);
+    return src + "/tests/data/" + name;
+}
+
+} // namespace marisco
+} // namespace testing

@@ -1,0 +1,32 @@
+#pragma once
+// Helpers shared by the tests: scratch folders in the build tree and
+// fixtures made at test time with the command-line tools (sox, lame, ffmpeg).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace testing {
+namespace marisco {
+
+// Root of the scratch area ($MARISCO_TEST_TMP, or the system temp folder).
+QString testTempRoot();
+
+// A fresh, empty folder below the scratch root, unique per call.
+QString makeTempDir(const QString &tag);
+
+// Runs a program and waits for it; returns true on exit code 0.
+// On failure the program's output lands in *output when given.
+bool runTool(const QString &program, const QStringList &args, QString *output = nullptr,
+             int timeoutMs = 120000);
+
+// True when the program is on PATH.
+bool haveTool(const QString &program);
+
+// Bytes from a list of hex pairs ("01 ff 3a"), for hand-written golden layouts.
+QByteArray hexBytes(const char *hex);
+
+// Path of a file below the source tree's tests/data.
+QString testDataPath(const QString &name);
+
+} // namespace marisco
+} // namespace testing

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the whole suite
+# in the normal build, the bad-input tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the concurrency stress tests under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+
+JOBS=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+# Test binaries that hold bad-input tests (label "asan") and stress tests (label "tsan").
+ASAN_TARGETS="test_foundation_archive"
+TSAN_TARGETS=""
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$JOBS"
+(cd build && ctest -j "$JOBS" --output-on-failure --timeout 900)
+
+if [ -n "$ASAN_TARGETS" ]; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARISCO_SANITIZE=address -DMARISCO_BUILD_BENCH=OFF >/dev/null
+  # shellcheck disable=SC2086
+  cmake --build build-asan -j "$JOBS" --target $ASAN_TARGETS
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+     ctest -j "$JOBS" -L asan --output-on-failure --timeout 900)
+fi
+if [ -n "$TSAN_TARGETS" ]; then
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARISCO_SANITIZE=thread -DMARISCO_BUILD_BENCH=OFF >/dev/null
+  # shellcheck disable=SC2086
+  cmake --build build-tsan -j "$JOBS" --target $TSAN_TARGETS
+  (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+     ctest -j "$JOBS" -L tsan --output-on-failure --timeout 900)
+fi
+echo "all test runs passed"
