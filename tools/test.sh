@@ -10,8 +10,15 @@ JOBS=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 # Test binaries that hold bad-input tests (label "asan") and stress tests (label "tsan").
+# One line per area, so that areas added side by side merge cleanly.
 ASAN_TARGETS="test_foundation_archive"
+# -- asan: audio input
+# -- asan: spectrum
+# -- asan: music types and recognition
 TSAN_TARGETS=""
+# -- tsan: progress and parallel loop
+# -- tsan: spectrum
+# -- tsan: recognition
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
