@@ -10,20 +10,24 @@ function(marisco_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# marisco_add_test(NAME LABEL layer SOURCES ... DEPS ...)
+# marisco_add_test(NAME LABEL layer [asan|tsan] SOURCES ... DEPS ...)
 # One GoogleTest binary, registered test by test with CTest, labelled by its layer.
-# Every test runs offscreen and with its own settings store, never the user's.
+# The shared test main runs every test offscreen, with its own settings store.
 function(marisco_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABEL;SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} marisco_testsupport GTest::gtest GTest::gmock)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
+  # One label word per binary: a layer, joined with "-" to extra labels such as
+  # asan or tsan ("foundation-asan"); ctest -L takes a regular expression, so
+  # -L foundation and -L asan both select it. (gtest_discover_tests cannot pass
+  # a list-valued property through.)
+  string(REPLACE ";" "-" label "${ARG_LABEL}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MARISCO_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;MARISCO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES LABELS "${label}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # marisco_add_tool(NAME SOURCES ... DEPS ...)

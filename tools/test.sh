@@ -26,16 +26,17 @@ cmake --build build -j "$JOBS"
 
 if [ -n "$ASAN_TARGETS" ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARISCO_SANITIZE=address -DMARISCO_BUILD_BENCH=OFF >/dev/null
+  # Qt's platform plugin keeps a few allocations until exit; leaks are not what these runs look for.
+  export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
   # shellcheck disable=SC2086
   cmake --build build-asan -j "$JOBS" --target $ASAN_TARGETS
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-     ctest -j "$JOBS" -L asan --output-on-failure --timeout 900)
+  (cd build-asan && ctest -j "$JOBS" -L asan --output-on-failure --timeout 900)
 fi
 if [ -n "$TSAN_TARGETS" ]; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARISCO_SANITIZE=thread -DMARISCO_BUILD_BENCH=OFF >/dev/null
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
   # shellcheck disable=SC2086
   cmake --build build-tsan -j "$JOBS" --target $TSAN_TARGETS
-  (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-     ctest -j "$JOBS" -L tsan --output-on-failure --timeout 900)
+  (cd build-tsan && ctest -j "$JOBS" -L tsan --output-on-failure --timeout 900)
 fi
 echo "all test runs passed"

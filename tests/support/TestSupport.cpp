@@ -13,7 +13,7 @@ QString testTempRoot()
 {
     QString root = qEnvironmentVariable("MARISCO_TEST_TMP");
     if (root.isEmpty())
-        root = QDir::tempPath() + "/marisco-tests";
+        root = QStringLiteral(MARISCO_TEST_TMP_DEFAULT);
     QDir().mkpath(root);
     return root;
 }

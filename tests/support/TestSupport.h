@@ -8,7 +8,7 @@
 namespace testing {
 namespace marisco {
 
-// Root of the scratch area ($MARISCO_TEST_TMP, or the system temp folder).
+// Root of the scratch area ($MARISCO_TEST_TMP, or build/testtmp).
 QString testTempRoot();
 
 // A fresh, empty folder below the scratch root, unique per call.
