@@ -1,5 +1,6 @@
 #include "ValueCodeTables.h"
 #include "ProgramClock.h"
+#include "ToolsNum.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -112,11 +113,7 @@ quint8 encodePhaseCode(double x)
 {
     if (!std::isfinite(x))
         return 127;
-    const double twoPi = 2.0 * PI;
-    double r = std::fmod(x + PI, twoPi);
-    if (r < 0.0)
-        r += twoPi;
-    return quint8(int(r * PHASE_CODE_FACTOR + 0.5));
+    return quint8(int(fmodPositive(x + PI, 2.0 * PI) * PHASE_CODE_FACTOR + 0.5));
 }
 
 quint16 encodeDevCode(double x)
