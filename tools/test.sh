@@ -13,6 +13,7 @@ export QT_QPA_PLATFORM=offscreen
 # One line per area, so that areas added side by side merge cleanly.
 ASAN_TARGETS="test_foundation_archive"
 # -- asan: audio input
+ASAN_TARGETS="$ASAN_TARGETS test_wave_pool"
 # -- asan: spectrum
 # -- asan: music types and recognition
 TSAN_TARGETS=""
