@@ -19,6 +19,7 @@ ASAN_TARGETS="$ASAN_TARGETS test_wave_pool"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 # -- tsan: spectrum
+TSAN_TARGETS="$TSAN_TARGETS test_wave_fft_threads"
 # -- tsan: recognition
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
