@@ -11,14 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include <chrono>
-
-// Stand-in time base until the program clock is available.
-inline double scratchPoolNowSec()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+#include "ProgramClock.h"
 
 template <class R>
 class ThreadScratchPool
@@ -83,7 +76,7 @@ public:
     // maxIdleSec: records unused for this long are deleted when a new thread
     // registers; negative keeps them until the pool dies. clock: the time base of
     // the idle check (the program clock unless a test supplies its own).
-    explicit ThreadScratchPool(int maxIdleSec = 60, ClockFn clock = &scratchPoolNowSec)
+    explicit ThreadScratchPool(int maxIdleSec = 60, ClockFn clock = &getTimeSec)
         : maxIdleSec(maxIdleSec), clock(clock)
     {
     }
