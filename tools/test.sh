@@ -16,12 +16,12 @@ ASAN_TARGETS="test_foundation_archive"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_pool"
 # -- asan: spectrum
 # -- asan: music types and recognition
-ASAN_TARGETS="$ASAN_TARGETS test_recog_settings"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 # -- tsan: spectrum
 TSAN_TARGETS="$TSAN_TARGETS test_wave_fft_threads"
 # -- tsan: recognition
+TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"

@@ -1,0 +1,131 @@
+#include "wave/CInterSplineExt.h"
+#include "wave/CSineGen.h"
+#include "wave/PitchHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(CInterSplineExt, ThreePointsCurveAndExtension)
+{
+    CInterSplineExt s;
+    s.init({0.0, 1.0, 2.0}, {0.0, 1.0, 0.0});
+    ASSERT_EQ(s.secondDerivs().size(), 3u);
+    EXPECT_DOUBLE_EQ(s.secondDerivs()[1], -3.0);
+    EXPECT_DOUBLE_EQ(s.value(0.5), 0.6875);
+    EXPECT_DOUBLE_EQ(s.value(1.0), 1.0);
+    EXPECT_DOUBLE_EQ(s.value(1.5), 0.6875);
+    EXPECT_DOUBLE_EQ(s.value(-1.0), -1.0);
+    EXPECT_DOUBLE_EQ(s.value(3.0), -1.0);
+    EXPECT_DOUBLE_EQ(s.value(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(s.value(2.0), 0.0);
+}
+
+TEST(CInterSplineExt, DefaultOnePointAndLine)
+{
+    CInterSplineExt s;
+    EXPECT_EQ(s.value(-7.0), 0.0);
+    s.init({5.0}, {2.0});
+    EXPECT_EQ(s.value(-100.0), 2.0);
+    EXPECT_EQ(s.value(5.0), 2.0);
+    s.init({0.0, 1.0}, {0.0, 1.0});
+    EXPECT_DOUBLE_EQ(s.value(-2.0), -2.0);
+    EXPECT_DOUBLE_EQ(s.value(0.25), 0.25);
+    EXPECT_DOUBLE_EQ(s.value(4.0), 4.0);
+}
+
+// Evaluation order must not matter: the remembered segment is only a shortcut.
+TEST(CInterSplineExt, UnevenPointsAnyOrderOfEvaluation)
+{
+    const std::vector<double> x = {0.0, 0.5, 2.0, 2.5, 6.0, 7.0};
+    const std::vector<double> y = {1.0, 3.0, -2.0, 0.0, 4.0, 4.5};
+    CInterSplineExt a;
+    a.init(x, y);
+    for (size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(a.value(x[i]), y[i], 1e-12);
+    std::vector<double> rising;
+    for (int k = 0; k <= 72; ++k)
+        rising.push_back(a.value(-1.0 + 0.125 * k));
+    CInterSplineExt b;
+    b.init(x, y);
+    for (int k = 72; k >= 0; --k)
+        EXPECT_NEAR(b.value(-1.0 + 0.125 * k), rising[k], 1e-12) << k;
+    // A natural spline is C2: second differences match across an inner point.
+    const double e = 1e-4;
+    const double left = (a.value(2.0) - 2 * a.value(2.0 - e) + a.value(2.0 - 2 * e)) / (e * e);
+    const double right = (a.value(2.0 + 2 * e) - 2 * a.value(2.0 + e) + a.value(2.0)) / (e * e);
+    EXPECT_NEAR(left, a.secondDerivs()[2], 1e-2);
+    EXPECT_NEAR(right, a.secondDerivs()[2], 1e-2);
+}
+
+TEST(CInterSplineExt, BadInputEndsTheProgram)
+{
+    CInterSplineExt s;
+    EXPECT_EXIT(s.init({}, {}), ::testing::ExitedWithCode(1), "CInterSplineExt::init - Invalid sizes");
+    EXPECT_EXIT(s.init({0.0, 1.0}, {0.0}), ::testing::ExitedWithCode(1),
+                "CInterSplineExt::init - Invalid sizes");
+    EXPECT_EXIT(s.init({0.0, 1.0, 1.0}, {0.0, 1.0, 2.0}), ::testing::ExitedWithCode(1),
+                "CInterSplineExt::init - Invalid x values");
+}
+
+TEST(CSineGen, FollowsTheSineWithItsPhase)
+{
+    const double dt = 1.0 / 44100.0;
+    CSineGen g;
+    ASSERT_TRUE(g.init(1000.0, 1.0, 0.0, dt));
+    const double w = 2.0 * M_PI * 1000.0 * dt;
+    EXPECT_DOUBLE_EQ(g.next(), 0.0);
+    EXPECT_DOUBLE_EQ(g.next(), std::sin(w));
+    for (int n = 2; n < 44100; ++n) {
+        const double v = g.next();
+        if (n % 997 == 0) {
+            ASSERT_NEAR(v, std::sin(n * w), 1e-9) << n;
+        }
+    }
+    CSineGen h;
+    ASSERT_TRUE(h.init(440.0, 0.5, 1.0, dt));
+    const double w2 = 2.0 * M_PI * 440.0 * dt;
+    for (int n = 0; n < 1000; ++n)
+        ASSERT_NEAR(h.next(), 0.5 * std::sin(n * w2 - 1.0), 1e-12) << n;
+}
+
+TEST(CSineGen, RefusesUnusableFrequencies)
+{
+    const double dt = 1.0 / 44100.0;
+    CSineGen g;
+    EXPECT_FALSE(g.init(22050.0, 1.0, 0.0, dt));
+    EXPECT_FALSE(g.init(1000.0, 1.0, 0.0, 0.0));
+    EXPECT_FALSE(g.init(1000.0, 1.0, 0.0, -dt));
+    EXPECT_FALSE(g.init(0.0005 * 44100.0, 1.0, 0.0, dt));
+    EXPECT_TRUE(g.init(0.0006 * 44100.0, 1.0, 0.0, dt));
+    EXPECT_FALSE(g.init(0.4995 * 44100.0, 1.0, 0.0, dt));
+    EXPECT_FALSE(g.isSetUp());
+    // A generator that is not set up stays silent instead of replaying its last sine.
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(g.next(), 0.0);
+}
+
+TEST(PitchHelpers, Conversions)
+{
+    EXPECT_DOUBLE_EQ(frqToPitch(440.0, 880.0), 81.0);
+    EXPECT_NEAR(pitchToFrq(440.0, 60.0), 261.6256, 1e-4);
+    EXPECT_DOUBLE_EQ(frqRatioToSemitones(2.0), 12.0);
+    EXPECT_DOUBLE_EQ(semitonesToFrqRatio(-12.0), 0.5);
+    EXPECT_NEAR(frqToPitch(445.0, pitchToFrq(445.0, 57.3)), 57.3, 1e-12);
+    EXPECT_EQ(mod12(-1), 11);
+    EXPECT_EQ(mod12(-12), 0);
+    EXPECT_EQ(mod12(61), 1);
+    EXPECT_EQ(halfOf(3.0), 1.5);
+}
+
+TEST(PitchHelpers, StandardPitchLabel)
+{
+    EXPECT_EQ(Wave_formatStdPitchFrq(445.0), QString::fromUtf8("440 Hz + 0.20 Halbtöne"));
+    EXPECT_EQ(Wave_formatStdPitchFrq(435.0, "HT"), QString("440 Hz - 0.20 HT"));
+    EXPECT_EQ(Wave_formatStdPitchFrq(440.0, QString()), QString::fromUtf8("440 Hz + 0.00 Halbtöne"));
+    EXPECT_EQ(Wave_formatStdPitchFrq(415.3, "HT"), QString("440 Hz - 1.00 HT"));
+}
+
+} // namespace
