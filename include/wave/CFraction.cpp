@@ -1,7 +1,9 @@
 #include "wave/CFraction.h"
 
+#include "Rounding.h"
 #include "SerArchive.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,6 +63,17 @@ CFraction CFraction::operator*(const CFraction &o) const
 CFraction CFraction::operator/(const CFraction &o) const
 {
     return fromRaw(qint64(m_num) * o.m_den, qint64(m_den) * o.m_num);
+}
+
+CFraction CFraction::fromDouble1536(double x)
+{
+    constexpr qint32 TICKS_PER_WHOLE = 1536;
+    const double scaled = x * TICKS_PER_WHOLE;
+    if (std::isnan(scaled))
+        return CFraction();
+    // Clamped before rounding: the conversion to int is undefined out of range.
+    const double limited = std::min(std::max(scaled, -2147483647.0), 2147483646.0);
+    return CFraction(roundHalfUp(limited), TICKS_PER_WHOLE);
 }
 
 CFraction CFraction::floorToRaster(const CFraction &x, const CFraction &step)

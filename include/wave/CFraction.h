@@ -33,6 +33,11 @@ public:
     CFraction negate() const { return CFraction(-m_num, m_den); }
     CFraction abs() const { return CFraction(m_num < 0 ? -m_num : m_num, m_den); }
 
+    // The nearest multiple of 1/1536 of a whole note, halves rounded upwards
+    // (-2.5 ticks gives -2). NaN gives 0; values beyond the 32-bit tick range are
+    // clamped to it.
+    static CFraction fromDouble1536(double x);
+
     // The largest integer multiple of step not above x.
     static CFraction floorToRaster(const CFraction &x, const CFraction &step);
     // x - floorToRaster(x, step): in [0, step) for step > 0.

@@ -1,0 +1,34 @@
+#pragma once
+// The key of a piece: the number of sharps (positive) or flats (negative) of its
+// signature, and whether it is minor. A minor key has the signature of its
+// relative major, so {0, true} is A minor.
+#include <QIcon>
+#include <QString>
+
+struct SerArchive;
+
+class CMusicKey
+{
+public:
+    CMusicKey() = default;
+    CMusicKey(int fifths, bool minor) : fifths(fifths), minor(minor) {}
+
+    bool operator==(const CMusicKey &o) const { return fifths == o.fifths && minor == o.minor; }
+    bool operator!=(const CMusicKey &o) const { return !(*this == o); }
+
+    void serialize(SerArchive &ar);
+
+    // Transposes by semitones, keeping the mode. At the six-flat/six-sharp boundary
+    // hint < 0 chooses flats, hint > 0 sharps, and 0 the side of the key before.
+    void transpose(int semitones, int hint);
+
+    // The German name of the key's tonic ("Fis", "es"); fifths must lie in -6..6.
+    static QString getKeyToneName(int fifths, bool minor);
+    // "Moll" or "Dur".
+    static QString getKeyModeName(bool minor);
+    // The icon of the key signature.
+    static QIcon getKeyIcon(int fifths);
+
+    int fifths = 0;
+    bool minor = false;
+};
