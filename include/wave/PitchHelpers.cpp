@@ -1,5 +1,6 @@
 #include "wave/PitchHelpers.h"
 
+#include "ToolsNum.h"
 #include "vltHelper/VltIntHelpers.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ double halfOf(double x)
 
 QString Wave_formatStdPitchFrq(double stdPitchHz, const QString &unit)
 {
-    const double s = frqRatioToSemitones(stdPitchHz / 440.0);
+    const double s = 12.0 * logBase(2.0, stdPitchHz / 440.0);
     const QString u = unit.isEmpty()
         ? QCoreApplication::translate("Wave_formatStdPitchFrq", "Halbtöne") : unit;
     if (stdPitchHz >= 440.0)

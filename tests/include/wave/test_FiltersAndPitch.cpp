@@ -1,3 +1,4 @@
+#include "wave/CEffFilter.h"
 #include "wave/CInterSplineExt.h"
 #include "wave/CSineGen.h"
 #include "wave/PitchHelpers.h"
@@ -7,6 +8,75 @@
 #include <cmath>
 
 namespace {
+
+TEST(CEffFilter, WeightsAndNormalisingSums)
+{
+    CEffFilter f;
+    f.init(16, 5, 1.4, true);
+    EXPECT_DOUBLE_EQ(f.weight(0), 1.4);
+    EXPECT_DOUBLE_EQ(f.weight(1), 1.0);
+    EXPECT_DOUBLE_EQ(f.weight(-2), 1.0 / 1.4);
+    EXPECT_DOUBLE_EQ(f.weight(3), 1.0 / 1.96);
+    EXPECT_DOUBLE_EQ(f.weight(4), 1.0 / 2.744);
+    EXPECT_NEAR(f.weight(5), 0.260308, 1e-6);
+    const double edge = 1 + 1 / 1.4 + 1 / 1.96 + 1 / 2.744 + 1 / 3.8416;
+    EXPECT_NEAR(f.normSum(0), 2.8492, 1e-4);
+    EXPECT_DOUBLE_EQ(f.normSum(0), edge);
+    EXPECT_DOUBLE_EQ(f.normSum(1), edge + 1.0);
+    for (int p = 5; p <= 10; ++p)
+        EXPECT_DOUBLE_EQ(f.normSum(p), 2 * edge) << p;
+    EXPECT_NEAR(f.normSum(5), 5.6985, 1e-4);
+    EXPECT_DOUBLE_EQ(f.normSum(15), edge);
+
+    CEffFilter g;
+    g.init(16, 5, 1.4, false);
+    for (int p = 0; p < 16; ++p)
+        EXPECT_DOUBLE_EQ(g.normSum(p), f.normSum(p) + 1.4) << p;
+}
+
+TEST(CEffFilter, FiltersAsWeightedNeighbourMean)
+{
+    CEffFilter f;
+    f.init(16, 5, 1.4, true);
+    double in[16] = {};
+    double out[16];
+    in[7] = 2.0;
+    f.filter(in, out);
+    EXPECT_EQ(out[7], 0.0);  // the centre takes no part
+    for (int k = 0; k < 16; ++k) {
+        const int d = k > 7 ? k - 7 : 7 - k;
+        if (d >= 1 && d <= 5)
+            EXPECT_DOUBLE_EQ(out[k], 2.0 * f.weight(d) / f.normSum(k)) << k;
+        else
+            EXPECT_EQ(out[k], 0.0) << k;
+    }
+    // A constant row stays constant, with and without the centre.
+    for (double &v : in)
+        v = 3.0;
+    f.filter(in, out);
+    for (double v : out)
+        EXPECT_NEAR(v, 3.0, 1e-12);
+    CEffFilter g;
+    g.init(4, 2, 0.5, false);
+    const double in4[4] = {1.0, 2.0, 4.0, 8.0};
+    double out4[4];
+    g.filter(in4, out4);
+    // Position 1: weights 0.5 (centre), 1 (d = 1 both sides), 2 (d = 2 right only).
+    EXPECT_DOUBLE_EQ(out4[1], (0.5 * 2 + 1 * 1 + 1 * 4 + 2 * 8) / (0.5 + 1 + 1 + 2));
+}
+
+TEST(CEffFilter, MisuseEndsTheProgram)
+{
+    CEffFilter f;
+    double in[2] = {}, out[2];
+    EXPECT_EXIT(f.filter(in, out), ::testing::ExitedWithCode(1), "CEffFilter::filter - Not init");
+    EXPECT_EXIT(f.init(1, 5, 1.4, true), ::testing::ExitedWithCode(1),
+                "CEffFilter::init - Vector size must be >= 2");
+    EXPECT_EXIT(f.init(16, 0, 1.4, true), ::testing::ExitedWithCode(1),
+                "CEffFilter::init - Filter size must be >= 1");
+    EXPECT_EXIT(f.init(16, 5, 0.0, true), ::testing::ExitedWithCode(1),
+                "CEffFilter::init - Filter exp must be > 0.0");
+}
 
 TEST(CInterSplineExt, ThreePointsCurveAndExtension)
 {

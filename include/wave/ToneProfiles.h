@@ -1,0 +1,30 @@
+#pragma once
+// Tone profiles: the spectrum of one sample folded onto a pitch grid, one summed
+// linear amplitude per step of the grid's extended range. Pure functions of their
+// inputs; any thread.
+#include <vector>
+
+class COTProfileFormat;
+class CSpecSample;
+class CWaveSpectrum;
+struct CToneProfileCacheSample;
+
+// Adds every bin's amplitude to the step of its partial's frequency (bin
+// frequency plus the bin's deviation) on the format's grid.
+void getToneProfileFromSpectrum(const CWaveSpectrum *spectrum, const CSpecSample &sample,
+                                const COTProfileFormat &format, CToneProfileCacheSample &out);
+
+// In place: each value becomes the window-weighted sum of its 2 * size + 1
+// neighbours (window kind and parameter of CWindowFunc, scaled to a largest
+// weight of 1; no renormalisation at the edges).
+void smoothToneProfile(std::vector<double> &profile, int size, int windowKind, double param);
+
+// The mean of two channels' profiles.
+void getMonoToneProfile(const std::vector<double> &left, const std::vector<double> &right,
+                        std::vector<double> &out);
+
+// In place: keeps what is new against the wind profiles (earlier samples): from
+// each step the mean over the winds of their largest value within radius steps
+// is taken away, never below 0.
+void filterOnsetToneProfile(const std::vector<const std::vector<double> *> &winds,
+                            std::vector<double> &profile, int radius);
