@@ -2,6 +2,7 @@
 
 #include "Rounding.h"
 #include "ToolsErr.h"
+#include "ToolsNum.h"
 #include "wave/BeatTmpDeps.h"
 
 #include <QThread>
