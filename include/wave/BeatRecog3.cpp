@@ -3,6 +3,7 @@
 #include "Rounding.h"
 #include "ToolsErr.h"
 #include "ToolsNum.h"
+#include "vltHelper/VltIntHelpers.h"
 #include "wave/BeatTmpDeps.h"
 
 #include <QThread>

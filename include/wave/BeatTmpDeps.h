@@ -3,9 +3,6 @@
 #include <cmath>
 #include <functional>
 #include <vector>
-namespace VltHelper {
-inline int modPositive(int a, int b) { int r = a % b; return r < 0 ? r + b : r; }
-}
 inline void parallelFor(int from, int to, std::function<void(int)> f)
 {
     for (int i = from; i <= to; ++i) f(i);
