@@ -1,0 +1,258 @@
+#include "wave/BeatTab.h"
+
+#include "Rounding.h"
+#include "SerArchive.h"
+#include "ToolsErr.h"
+#include "vltHelper/VltIntHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Every recalculation tracks on blocks of this length: several times cheaper
+// than the spectrum's ticks and still finer than a listener places a beat.
+constexpr double kTrackTickLengthSec = 0.03;
+constexpr double kMinTempoBpm = 50.0;
+constexpr double kMaxTempoBpm = 300.0;
+
+constexpr int kMaxStoredNumerator = 32;
+constexpr int kMaxStoredDenominator = 32;
+
+// Stored bytes of one mark (version, tick, kind) and of one beat (version, tick,
+// bar, beat in bar): a stored count is checked against them before it sizes a vector.
+constexpr qint64 kMarkBytes = 1 + 4 + 1;
+constexpr qint64 kBeatBytes = 1 + 4 + 4 + 4;
+
+template <typename T> int firstNotBelow(const QVector<T> &v, qint32 tick)
+{
+    const auto it = std::lower_bound(v.begin(), v.end(), tick, [](const T &e, qint32 t) { return e.tick < t; });
+    if (it == v.end() || it->tick != tick)
+        return -1;
+    return int(it - v.begin());
+}
+
+} // namespace
+
+BeatTab::BeatTab()
+{
+    init(1, 0.01);
+}
+
+void BeatTab::init(qint32 tickCount, double tickLength)
+{
+    m_tickCount = tickCount;
+    m_tickLength = tickLength;
+    m_musicTime = CMusicTime();
+    m_marks.clear();
+    m_beats.clear();
+    m_firstBeatTick = 0;
+    m_tempoMap = CTempoMap();
+    m_upbeat = CFraction(0, 1);
+    m_tempoCurve = CInterSplineExt();
+    m_constraintsHonoured = false;
+}
+
+void BeatTab::setBeats(const QVector<BeatTabBeat> &beats)
+{
+    m_beats = beats;
+    updateDerived();
+}
+
+void BeatTab::updateDerived()
+{
+    const int n = m_beats.size();
+    const int den = m_musicTime.denominator;
+    const double h = m_tickLength;
+    if (n < 2) {
+        m_firstBeatTick = 0;
+        m_tempoMap = CTempoMap();
+        m_upbeat = CFraction(0, 1);
+        // No curve to draw; an old one would describe beats that are gone.
+        m_tempoCurve = CInterSplineExt();
+        return;
+    }
+    m_firstBeatTick = m_beats[0].tick;
+
+    std::vector<double> rhythmT(size_t(n - 1));
+    std::vector<double> tempo(size_t(n - 1));
+    std::vector<double> curveX(size_t(n - 1));
+    std::vector<double> curveY(size_t(n - 1));
+    for (int i = 0; i + 1 < n; ++i) {
+        const double dt = double(m_beats[i + 1].tick - m_beats[i].tick) * h;
+        rhythmT[size_t(i)] = double(i) / double(den);
+        tempo[size_t(i)] = dt * double(den);
+        curveX[size_t(i)] = double(m_beats[i].tick + qint64(m_beats[i + 1].tick)) * 0.5 * h;
+        curveY[size_t(i)] = 60.0 / dt;
+    }
+    m_tempoMap.setFromRhythmT(rhythmT, tempo);
+    m_upbeat = CFraction(m_beats[0].beatInBar, den);
+    m_tempoCurve.init(curveX, curveY);
+}
+
+double BeatTab::rhythmTToTime(double rhythmT) const
+{
+    return m_firstBeatTick * m_tickLength + m_tempoMap.rhythmTToTime(std::max(rhythmT, 0.0));
+}
+
+double BeatTab::timeToRhythmT(double sec) const
+{
+    const double d = sec - m_firstBeatTick * m_tickLength;
+    if (d < 0.0)
+        return -1.0;
+    return m_tempoMap.timeToRhythmT(d);
+}
+
+CFraction BeatTab::floorToBarRhythmT(const CFraction &rhythmT) const
+{
+    const CFraction y = std::max(rhythmT, CFraction(0, 1));
+    return CFraction::floorToRaster(y + m_upbeat, m_musicTime.barLength()) - m_upbeat;
+}
+
+CFraction BeatTab::ceilToBarRhythmT(const CFraction &rhythmT) const
+{
+    const CFraction y = std::max(rhythmT, CFraction(0, 1));
+    const CFraction bar = m_musicTime.barLength();
+    if (CFraction::rasterRemainder(y + m_upbeat, bar) == CFraction(0, 1))
+        return y;
+    return floorToBarRhythmT(y) + bar;
+}
+
+bool BeatTab::isOnBeatRaster(const CFraction &rhythmT) const
+{
+    return (rhythmT / CFraction(1, m_musicTime.denominator)).denominator() == 1;
+}
+
+qint32 BeatTab::beatIndexAt(qint32 tick) const
+{
+    return firstNotBelow(m_beats, tick);
+}
+
+qint32 BeatTab::markIndexAt(qint32 tick) const
+{
+    return firstNotBelow(m_marks, tick);
+}
+
+qint32 BeatTab::minBarDistTicks() const
+{
+    return std::max(1, roundHalfAway(m_musicTime.numerator * 60.0 / kMaxTempoBpm / m_tickLength));
+}
+
+qint32 BeatTab::pickDistTicks() const
+{
+    return std::max(1, roundHalfAway(0.2 / m_tickLength));
+}
+
+double BeatTab::duration() const
+{
+    return m_tickCount * m_tickLength;
+}
+
+bool BeatTab::storedTableValid(qint32 tickCount, double tickLength, const CMusicTime &time,
+                               const QVector<BeatTabMark> &marks, const QVector<BeatTabBeat> &beats)
+{
+    if (tickCount < 0 || !std::isfinite(tickLength) || !(tickLength > 0.0))
+        return false;
+    // The program sets numerators 1..32 over 1, 2, 4, ..., 32; the tracker's tables
+    // grow with the numerator, and the quantisation needs a power-of-two denominator.
+    if (time.numerator < 1 || time.numerator > kMaxStoredNumerator)
+        return false;
+    if (time.denominator < 1 || time.denominator > kMaxStoredDenominator
+        || (time.denominator & (time.denominator - 1)) != 0)
+        return false;
+    qint32 last = -1;
+    for (const BeatTabMark &m : marks) {
+        // Marks may share a tick only by a careless edit; order is what lookups need.
+        if (m.tick < 0 || m.tick >= tickCount || m.tick < last)
+            return false;
+        last = m.tick;
+    }
+    last = -1;
+    for (const BeatTabBeat &b : beats) {
+        // Strictly ascending: the tempo between two beats must be positive.
+        if (b.tick < 0 || b.tick >= tickCount || b.tick <= last)
+            return false;
+        last = b.tick;
+    }
+    return true;
+}
+
+void BeatTab::serialize(SerArchive &ar)
+{
+    qint32 version = 1;
+    serVersion32(ar, version);
+    if (ar.isStoring()) {
+        serInt32(ar, m_tickCount);
+        serDouble(ar, m_tickLength);
+        m_musicTime.serialize(ar);
+        qint32 count = m_marks.size();
+        serInt32(ar, count);
+        for (BeatTabMark &m : m_marks) {
+            quint8 v = 1;
+            serVersion8(ar, v);
+            serInt32(ar, m.tick);
+            serBYTEO(ar, char(m.kind & 0xff));
+        }
+        count = m_beats.size();
+        serInt32(ar, count);
+        for (BeatTabBeat &b : m_beats) {
+            quint8 v = 1;
+            serVersion8(ar, v);
+            serInt32(ar, b.tick);
+            serInt32(ar, b.bar);
+            serInt32(ar, b.beatInBar);
+        }
+        serBool(ar, m_constraintsHonoured);
+        return;
+    }
+
+    // Read into locals, so that a damaged record leaves the table as it was.
+    if (version < 1) {
+        ar.stream->setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+    qint32 tickCount = 0;
+    double tickLength = 0.0;
+    CMusicTime time;
+    serInt32(ar, tickCount);
+    serDouble(ar, tickLength);
+    time.serialize(ar);
+    qint32 count = 0;
+    if (!serCount(ar, count, kMarkBytes))
+        return;
+    QVector<BeatTabMark> marks(count);
+    for (BeatTabMark &m : marks) {
+        quint8 v = 1;
+        serVersion8(ar, v);
+        serInt32(ar, m.tick);
+        char kind = 0;
+        serBYTE(ar, kind);
+        m.kind = qint32(quint8(kind));
+    }
+    if (!serCount(ar, count, kBeatBytes))
+        return;
+    QVector<BeatTabBeat> beats(count);
+    for (BeatTabBeat &b : beats) {
+        quint8 v = 1;
+        serVersion8(ar, v);
+        serInt32(ar, b.tick);
+        serInt32(ar, b.bar);
+        serInt32(ar, b.beatInBar);
+    }
+    bool honoured = false;
+    serBool(ar, honoured);
+    if (!ar.ok())
+        return;
+    if (!storedTableValid(tickCount, tickLength, time, marks, beats)) {
+        ar.stream->setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+
+    m_tickCount = tickCount;
+    m_tickLength = tickLength;
+    m_musicTime = time;
+    m_marks = marks;
+    m_beats = beats;
+    m_constraintsHonoured = honoured;
+    updateDerived();
+}
