@@ -16,6 +16,7 @@ ASAN_TARGETS="test_foundation_archive"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_pool"
 # -- asan: spectrum
 # -- asan: music types and recognition
+ASAN_TARGETS="$ASAN_TARGETS test_wave_beattab"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_musictypes"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet"
 TSAN_TARGETS=""
