@@ -4,7 +4,6 @@
 #include "ToolsErr.h"
 #include "ToolsNum.h"
 #include "vltHelper/VltIntHelpers.h"
-#include "wave/BeatTmpDeps.h"
 
 #include <QThread>
 
@@ -135,7 +134,8 @@ void Tracker::run(qint32 &firstBarPos, std::vector<qint32> &beats, bool *constra
     // A step waits only for lower ticks, and the loop starts indices in
     // ascending order, so the lowest running tick never waits for a tick that
     // no thread has taken.
-    parallelFor(0, m_n - 1, [this](int t) { step(t); });
+    for (int t = 0; t < m_n; ++t)
+        step(t);
 
     double best = m_neg;
     int bestT = -1, bestD = -1, bestB = -1;
