@@ -19,6 +19,7 @@ ASAN_TARGETS="$ASAN_TARGETS test_wave_pool"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_beattab"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_musictypes"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet"
+ASAN_TARGETS="$ASAN_TARGETS test_wave_quantize"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 # -- tsan: spectrum
