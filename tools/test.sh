@@ -22,6 +22,7 @@ ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_quantize"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
+TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
 # -- tsan: spectrum
 TSAN_TARGETS="$TSAN_TARGETS test_wave_fft_threads"
 # -- tsan: recognition

@@ -1,0 +1,28 @@
+#include "CBackgrWorkProtWorker.h"
+
+#include "ProgramClock.h"
+
+#include <QMutexLocker>
+
+void CBackgrWorkProtWorker::cancel()
+{
+    QMutexLocker lock(&m_mutex);
+    m_canceled = true;
+}
+
+bool CBackgrWorkProtWorker::isCanceled() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_canceled;
+}
+
+bool CBackgrWorkProtWorker::report(double value)
+{
+    const double now = getTimeSec();
+    if (value != m_lastValue && (value == 0.0 || value == 1.0 || now > m_lastTime + 0.05)) {
+        emit si_progressChanged(value);
+        m_lastValue = value;
+        m_lastTime = now;
+    }
+    return !isCanceled();
+}
