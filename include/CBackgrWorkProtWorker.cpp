@@ -2,17 +2,16 @@
 
 #include "ProgramClock.h"
 
-#include <QMutexLocker>
 
 void CBackgrWorkProtWorker::cancel()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_canceled = true;
 }
 
 bool CBackgrWorkProtWorker::isCanceled() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_canceled;
 }
 

@@ -5,7 +5,7 @@
 // cancels through cancel().
 #include "CBackgrWorkProt.h"
 
-#include <QRecursiveMutex>
+#include <mutex>
 
 class CBackgrWorkProtWorker : public CBackgrWorkProt
 {
@@ -26,7 +26,8 @@ signals:
 
 private:
     bool m_canceled = false;
-    mutable QRecursiveMutex m_mutex; // guards m_canceled only
+    // Guards m_canceled only. A standard mutex, so the thread sanitizer sees it.
+    mutable std::recursive_mutex m_mutex;
     // Owned by the reporting thread.
     double m_lastValue = -1.0;
     double m_lastTime = 0.0;

@@ -4,12 +4,14 @@
 #include "CBackgrWorkProt.h"
 
 #include <QRunnable>
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The loop runs its own workers on the global pool instead of a QtConcurrent map:
@@ -21,6 +23,10 @@
 namespace {
 
 const int POLL_MS = 20;
+
+// Orders the set-up of a loop before its workers' first reads: the pool's own
+// queue lock is invisible to the thread sanitizer. Held only for an instant.
+std::mutex handOverMutex;
 
 // The shared state of one loop. 64 bits, so that handing out past INT_MAX cannot
 // wrap around to indices already done.
@@ -46,7 +52,12 @@ struct LoopState
     std::function<void(int)> f;
     std::atomic<bool> stopped{false};
     std::atomic<qint64> finished{0};
-    QSemaphore workersDone;
+
+    // Workers that have returned. Standard primitives rather than Qt's, so that the
+    // thread sanitizer sees the hand-over (Qt's own locks live in uninstrumented code).
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    int workersDone = 0;
 };
 
 class LoopWorker : public QRunnable
@@ -55,8 +66,13 @@ public:
     explicit LoopWorker(LoopState *state) : m_state(state) { setAutoDelete(false); }
     void run() override
     {
+        {
+            std::lock_guard<std::mutex> lock(handOverMutex);
+        }
         m_state->work();
-        m_state->workersDone.release(); // the last touch of the shared state
+        std::lock_guard<std::mutex> lock(m_state->mutex); // the last touch of the shared state
+        ++m_state->workersDone;
+        m_state->doneChanged.notify_all();
     }
 
 private:
@@ -71,10 +87,13 @@ public:
     {
         QThreadPool *pool = QThreadPool::globalInstance();
         const qint64 n = std::min<qint64>(count, std::max(1, pool->maxThreadCount()));
-        for (qint64 k = 0; k < n; ++k) {
+        for (qint64 k = 0; k < n; ++k)
             m_workers.push_back(std::make_unique<LoopWorker>(state));
-            pool->start(m_workers.back().get());
+        {
+            std::lock_guard<std::mutex> lock(handOverMutex);
         }
+        for (auto &w : m_workers)
+            pool->start(w.get());
     }
 
     // True when every worker that started has finished, waiting up to timeoutMs
@@ -87,13 +106,14 @@ public:
                     ++m_taken;
             }
         }
-        const int pending = int(m_workers.size()) - m_taken;
-        if (pending == 0)
+        const int started = int(m_workers.size()) - m_taken;
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        const auto allDone = [this, started] { return m_state->workersDone >= started; };
+        if (timeoutMs < 0) {
+            m_state->doneChanged.wait(lock, allDone);
             return true;
-        if (!m_state->workersDone.tryAcquire(pending, timeoutMs))
-            return false;
-        m_taken = int(m_workers.size());
-        return true;
+        }
+        return m_state->doneChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), allDone);
     }
 
 private:

@@ -42,7 +42,7 @@ if [ -n "$ASAN_TARGETS" ]; then
 fi
 if [ -n "$TSAN_TARGETS" ]; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARISCO_SANITIZE=thread -DMARISCO_BUILD_BENCH=OFF >/dev/null
-  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp"
   # shellcheck disable=SC2086
   cmake --build build-tsan -j "$JOBS" --target $TSAN_TARGETS
   (cd build-tsan && ctest -j "$JOBS" -L tsan --output-on-failure --timeout 900)
