@@ -18,7 +18,7 @@ ASAN_TARGETS="$ASAN_TARGETS test_wave_pool"
 # -- asan: music types and recognition
 ASAN_TARGETS="$ASAN_TARGETS test_wave_beattab"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_musictypes"
-ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet"
+ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet test_recog_tonearea"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_quantize"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
@@ -26,6 +26,7 @@ TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
 # -- tsan: spectrum
 TSAN_TARGETS="$TSAN_TARGETS test_wave_fft_threads"
 # -- tsan: recognition
+TSAN_TARGETS="$TSAN_TARGETS test_recog_tonearea_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
