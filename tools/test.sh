@@ -15,6 +15,7 @@ ASAN_TARGETS="test_foundation_archive"
 # -- asan: audio input
 ASAN_TARGETS="$ASAN_TARGETS test_wave_pool"
 # -- asan: spectrum
+ASAN_TARGETS="$ASAN_TARGETS test_wave_spectrum"
 # -- asan: music types and recognition
 ASAN_TARGETS="$ASAN_TARGETS test_wave_beattab"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_musictypes"

@@ -1,0 +1,74 @@
+#pragma once
+// The short-time spectrum of one or two wave pools: one FFT of the windowed,
+// mean-free signal per spectrum sample, band-limited by decimation, sharpened by
+// regrouping, with frequency deviations from the phase change between samples.
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+
+class CBackgrWorkProt;
+class CWavePool;
+class CWaveSpectrum;
+
+// The FFT size for a window length: the nearest power of two to the window's
+// wave samples, ties to the lower one; at least 2.
+int Wave_calcFFTSize(double seconds, int waveRate);
+
+// A new spectrum of the area [areaStart, areaEnd] (wave samples, inclusive) of
+// pool0 (left or only channel) and pool1 (right), combined by the stereo mode
+// (0 mean, 1 left, 2 right, 3 half difference). fftSize is the analysis window
+// in wave samples (a power of two >= 2); maxFrq 0 means no band limit. Returns
+// null with the reason in *error (when given), or "CANCEL" when prot cancelled;
+// prot may be null (no reports, no cancel). numParts splits the work into that
+// many parallel parts (0: one per ideal thread); the result does not depend on
+// it. Calling thread: runs the parts on Qt's global thread pool and polls.
+CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWavePool *pool1, int stereoMode,
+                                              int areaStart, int areaEnd, int fftSize, double specSampleRate,
+                                              int windowKind, double windowParam, bool calcDevs, bool regroup,
+                                              double maxFrq, QString *error, CBackgrWorkProt *prot,
+                                              int numParts = 0);
+
+// One parallel part of the computation.
+struct CCreateFFTSpectrumFromPool_Data
+{
+    int shortWindowDivisor = 4;
+    int regroupSpreadHalfWidth = 1;
+    int blendStartBin = 10;
+    int blendEndBin = 80;
+    double blendMax = 0.5;
+
+    const CWavePool *pool0 = nullptr;
+    const CWavePool *pool1 = nullptr;
+    int stereoMode = 0;
+    int areaStart = 0;
+    int areaEnd = 0;
+    int fftSize = 0;
+    double specSampleRate = 0.0;
+    int windowKind = 0;
+    double windowParam = 0.0;
+    bool calcDevs = false;
+    bool regroup = false;
+    double maxFrq = 0.0;
+
+    int waveRate = 0;
+    int decimation = 1;
+    int decimatedFFTSize = 0;
+    double waveSampleTime = 0.0;
+    double specSampleTime = 0.0;
+    int numSamples = 0;
+    int fullNumFrqs = 0;
+    int numFrqs = 0;
+
+    CWaveSpectrum *spectrum = nullptr;
+    QRecursiveMutex *mutex = nullptr; // guards progress
+    int partFirst = 0;
+    int partLast = -1;
+    std::atomic<bool> running{false};
+    std::atomic<bool> cancel{false};
+    int progress = 0;
+};
+
+// The body of one part: computes the samples partFirst..partLast (and regroups
+// them). Any worker thread; writes only its own samples.
+void Wave_createFFTSpectrumPart(CCreateFFTSpectrumFromPool_Data *data);
