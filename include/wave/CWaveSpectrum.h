@@ -114,6 +114,32 @@ public:
     void regroupRealFrqs(const CWaveSpectrum &shortSpec, const CSpecSample &shortSample, CSpecSample &out,
                          int h) const;
 
+    // ---- resynthesis (peak groups, FFT values, phase correction)
+    // The sample's decoded amplitudes (the mean of both channels when second is
+    // given) smoothed over 2 h + 1 bins with a triangular kernel; the h bins at
+    // either end become 0, the DC bin passes through; equal non-zero neighbours
+    // are made to differ by 1e-9 so that a plateau still has a peak.
+    void getSmoothedAmpl(const CSpecSample &sample, int h, std::vector<double> &out,
+                         const CSpecSample *second = nullptr) const;
+    // Splits the bins into groups around the amplitude peaks, each group from one
+    // local minimum to the next; per bin the peak of its group and, when asked,
+    // the group's first and last bin. Any thread; no allocation once the calling
+    // thread has used it with this bin count.
+    void splitAmplInGroups(const std::vector<double> &ampl, std::vector<int> &peak, std::vector<int> *first = nullptr,
+                           std::vector<int> *last = nullptr) const;
+    // The N = 2 (B - 1) values of the forward FFT that the sample encodes: the
+    // inverse of fillFromFFT up to the codes' resolution.
+    void getFFTValues(const CSpecSample &sample, std::vector<std::complex<double>> &out) const;
+    // Replaces the phases of samples first..last by phases propagated from the
+    // previous sample (the last one for sample 0: the spectrum is a ring). Mode 1
+    // per bin, mode 2 per peak group (phase relations inside a group stay), other
+    // modes change nothing. Bins whose mask entry is false keep their phase.
+    // Synthesis thread: no allocation once the thread has used it.
+    void correctPhases(int first, int last, int mode, int h, const std::vector<bool> *mask = nullptr);
+    // Both channels of a stereo pair together: the louder channel's phase is
+    // propagated and the other keeps its phase difference to it.
+    static void correctStereoPhases(CWaveSpectrum &left, CWaveSpectrum &right, int first, int last, int mode, int h);
+
     // ---- archive (the ".spec" form)
     // Reads or writes the whole spectrum; withDevs must match between writer and
     // reader. Reports per-sample progress to prot (may be null). Returns false
@@ -124,6 +150,10 @@ public:
     bool serialize(SerArchive &ar, bool withDevs, CBackgrWorkProt *prot);
 
 private:
+    static void correctStereoPhasesMasked(CWaveSpectrum &left, CWaveSpectrum &right, int first, int last, int mode,
+                                          int h, const std::vector<bool> *mask);
+    int previousInRing(int i) const { return i == 0 ? m_numSamples - 1 : i - 1; }
+    double ringStep(int i, int p) const;
     bool load(SerArchive &ar, bool withDevs, CBackgrWorkProt *prot);
     bool store(SerArchive &ar, bool withDevs, CBackgrWorkProt *prot);
 

@@ -1,6 +1,8 @@
 // The per-thread scratch pool, the FFT used by several threads at once, and the
 // no-allocation rule of the steady state (counted by replacing operator new).
+#include "ValueCodeTables.h"
 #include "wave/CFourierTransform.h"
+#include "wave/CWaveSpectrum.h"
 #include "wave/ThreadScratchPool.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +216,57 @@ TEST(FourierThreads, FirstUsePerThreadAllocatesThenNever)
         fft.forwardReference(x);
     }
     EXPECT_EQ(t_allocations, a1);
+}
+
+// The synthesis thread's calls: peak groups, both correction modes and the FFT
+// values of a sample, on several threads at once, each with its own spectra.
+TEST(ResynthesisThreads, NoAllocationInTheSteadyState)
+{
+    constexpr int kThreads = 4;
+    std::atomic<long> steadyAllocations{0};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(unsigned(100 + t));
+            std::uniform_int_distribution<int> code(127, 254);
+            CWaveSpectrum l, r;
+            for (CWaveSpectrum *s : {&l, &r}) {
+                s->setSize(2, 1025);
+                s->setFrqsFFT(22050, 2048);
+                s->setIsFFT(true);
+                for (CSpecSample &smp : s->samples()) {
+                    for (CSpecBin &b : smp.bins) {
+                        b.ampl = quint8(code(rng));
+                        b.phase = quint8(code(rng) - 100);
+                    }
+                }
+            }
+            std::vector<double> smoothed;
+            std::vector<int> peak, first, last;
+            ComplexVec values;
+            auto round = [&] {
+                l.getSmoothedAmpl(l.sample(0), 2, smoothed);
+                l.splitAmplInGroups(smoothed, peak, &first, &last);
+                l.correctPhases(0, 1, 2, 2);
+                l.correctPhases(0, 1, 1, 0);
+                CWaveSpectrum::correctStereoPhases(l, r, 0, 1, 2, 1);
+                CWaveSpectrum::correctStereoPhases(l, r, 0, 1, 1, 0);
+                l.getFFTValues(l.sample(1), values);
+            };
+            round(); // sizes this thread's scratch and the outputs
+            ++ready;
+            while (ready.load() < kThreads) {
+            }
+            const long before = t_allocations;
+            for (int i = 0; i < 20; ++i)
+                round();
+            steadyAllocations += t_allocations - before;
+        });
+    }
+    for (std::thread &th : threads)
+        th.join();
+    EXPECT_EQ(steadyAllocations.load(), 0);
 }
 
 } // namespace
