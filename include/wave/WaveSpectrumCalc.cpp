@@ -10,7 +10,7 @@
 
 #include "CBackgrWorkProt.h"
 #include "Rounding.h"
-#include "ToolsArea.h"
+#include "Areas.h"
 #include "ToolsNum.h"
 #include "ValueCodeTables.h"
 #include "wave/CFourierTransform.h"
