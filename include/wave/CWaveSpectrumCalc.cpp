@@ -57,8 +57,47 @@ struct RegroupScratch
 
 void CWaveSpectrum::calcFrqDeviations()
 {
-    for (int i = 0; i < m_numFrqs; ++i)
-        calcFrqDeviationsOfBin(i, i == 0);
+    const int S = m_numSamples;
+    const int B = m_numFrqs;
+    if (S < 2 || B == 0) {
+        for (int i = 0; i < B; ++i)
+            calcFrqDeviationsOfBin(i, i == 0);
+        return;
+    }
+    // Bin 0 builds the step table; then, when the tables of all bins fit in a
+    // few megabytes, the samples are walked once in storage order instead of
+    // once per bin. Same tables, same codes as bin by bin.
+    calcFrqDeviationsOfBin(0, true);
+    bool isNew = false;
+    ThreadScratchPool<DevStepTable>::Lease rec = devStepPool().acquire(isNew);
+    DevStepTable &t = *rec;
+    const size_t perBin = size_t(t.stepCount) * 256;
+    if (isNew || perBin * size_t(B) > (size_t(4) << 20)) {
+        rec.release();
+        for (int i = 1; i < B; ++i)
+            calcFrqDeviationsOfBin(i, false);
+        return;
+    }
+    t.codes.resize(perBin * size_t(B));
+    for (int k = 1; k < B; ++k) {
+        const double f = m_frqs[size_t(k)];
+        for (int st = 0; st < t.stepCount; ++st) {
+            quint16 *row = t.codes.data() + size_t(k) * perBin + size_t(st) * 256;
+            for (int p = 0; p < 256; ++p)
+                row[p] = f == 0.0 ? 32767 : encodeDevCode(deviationOf(f, decodePhaseCode(quint8(p)), t.stepSec[size_t(st)]));
+        }
+    }
+    for (int i = 0; i + 1 < S; ++i) {
+        CSpecBin *cur = m_samples[size_t(i)].bins.data();
+        const CSpecBin *next = m_samples[size_t(i + 1)].bins.data();
+        const quint16 *step = t.codes.data() + size_t(t.stepOfPair[size_t(i)]) * 256;
+        for (int k = 1; k < B; ++k)
+            cur[k].dev = step[size_t(k) * perBin + PHASE_CODE_DIFF[next[k].phase][cur[k].phase]];
+    }
+    CSpecBin *lastBins = m_samples[size_t(S - 1)].bins.data();
+    const CSpecBin *before = m_samples[size_t(S - 2)].bins.data();
+    for (int k = 1; k < B; ++k)
+        lastBins[k].dev = before[k].dev;
 }
 
 void CWaveSpectrum::calcFrqDeviationsOfBin(int bin, bool rebuildSteps)

@@ -452,6 +452,23 @@ TEST(SpectrumDeviations, TableFormAgreesWithExactForm)
         ASSERT_EQ(smp.bins[0].dev, 32767) << "the DC bin has no deviation";
 }
 
+TEST(SpectrumDeviations, WholeSpectrumEqualsBinByBin)
+{
+    const CWavePool pool = noisePool(44100, 44100 / 2, 8);
+    Settings s;
+    s.devs = false;
+    SpecPtr spec = compute(&pool, nullptr, 1, s);
+    ASSERT_TRUE(spec);
+    CWaveSpectrum byBin = *spec;
+    spec->calcFrqDeviations();
+    for (int k = 0; k < byBin.numFrqs(); ++k)
+        byBin.calcFrqDeviationsOfBin(k, k == 0);
+    for (int v = 0; v < spec->numSamples(); ++v) {
+        for (int k = 0; k < spec->numFrqs(); ++k)
+            ASSERT_EQ(spec->sample(v).bins[size_t(k)].dev, byBin.sample(v).bins[size_t(k)].dev) << v << "/" << k;
+    }
+}
+
 TEST(SpectrumDeviations, SingleSampleHasNone)
 {
     CWaveSpectrum s;
