@@ -25,7 +25,7 @@ TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
 # -- tsan: spectrum
-TSAN_TARGETS="$TSAN_TARGETS test_wave_fft_threads"
+TSAN_TARGETS="$TSAN_TARGETS test_wave_fft_threads test_wave_speccalc_threads"
 # -- tsan: recognition
 TSAN_TARGETS="$TSAN_TARGETS test_recog_tonearea_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"

@@ -4,13 +4,11 @@
 #include "wave/WaveSpectrumCalc.h"
 
 #include "CBackgrWorkProt.h"
-#include "SerArchive.h"
 #include "ToolsErr.h"
 #include "ValueCodeTables.h"
 #include "wave/CWavePool.h"
 #include "wave/CWaveSpectrum.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,16 +59,6 @@ SpecPtr compute(const CWavePool *left, const CWavePool *right, int mode, const S
     if (error)
         *error = err;
     return r;
-}
-
-QByteArray specBytes(CWaveSpectrum &s)
-{
-    QByteArray bytes;
-    QDataStream st(&bytes, QIODevice::WriteOnly);
-    initArchiveStream(st);
-    SerArchive ar(&st, true, true);
-    s.serialize(ar, true, nullptr);
-    return bytes;
 }
 
 TEST(SpectrumCalc, FftSizeIsTheNearestPowerOfTwo)
@@ -358,68 +346,6 @@ TEST(SpectrumCalc, RegroupingNeedsEnoughBins)
     SpecPtr small = compute(&pool, nullptr, 1, s);
     ASSERT_TRUE(small);
     EXPECT_FALSE(lastEqualsBefore(*small));
-}
-
-TEST(SpectrumCalc, ResultDoesNotDependOnTheSplit)
-{
-    const CWavePool left = noisePool(44100, 44100, 1);
-    const CWavePool right = makePool(44100, 44100, sine(0.3, 523.25));
-    Settings s;
-    s.parts = 1;
-    SpecPtr one = compute(&left, &right, 0, s);
-    s.parts = 8;
-    SpecPtr eight = compute(&left, &right, 0, s);
-    s.parts = 7;
-    SpecPtr seven = compute(&left, &right, 0, s);
-    ASSERT_TRUE(one && eight && seven);
-    const QByteArray ref = specBytes(*one);
-    EXPECT_EQ(ref, specBytes(*eight));
-    EXPECT_EQ(ref, specBytes(*seven));
-}
-
-class CancelAtOnce : public CBackgrWorkProt
-{
-public:
-    bool report(double) override
-    {
-        ++reports;
-        return false;
-    }
-    int reports = 0;
-};
-
-class Counting : public CBackgrWorkProt
-{
-public:
-    bool report(double v) override
-    {
-        last = v;
-        ++reports;
-        return true;
-    }
-    double last = -1;
-    int reports = 0;
-};
-
-TEST(SpectrumCalc, CancelReturnsNullWithCancelText)
-{
-    const CWavePool pool = noisePool(44100, 44100 * 20, 2);
-    CancelAtOnce prot;
-    QString err;
-    SpecPtr spec = compute(&pool, nullptr, 1, Settings(), &err, &prot);
-    EXPECT_FALSE(spec);
-    EXPECT_EQ(err, "CANCEL");
-    EXPECT_GE(prot.reports, 1);
-}
-
-TEST(SpectrumCalc, ReportsProgressWithinRange)
-{
-    const CWavePool pool = noisePool(44100, 44100 * 3, 3);
-    Counting prot;
-    SpecPtr spec = compute(&pool, nullptr, 1, Settings(), nullptr, &prot);
-    ASSERT_TRUE(spec);
-    EXPECT_GE(prot.last, 0.0);
-    EXPECT_LE(prot.last, 1.0);
 }
 
 // ---- the record's part: deviations and regrouping
