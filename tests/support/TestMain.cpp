@@ -3,6 +3,7 @@
 // store, so no test touches the real user's configuration.
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@ int main(int argc, char **argv)
     QDir().mkpath(cfg);
     qputenv("XDG_CONFIG_HOME", cfg.toUtf8());
     QStandardPaths::setTestModeEnabled(true);
+    // Test mode alone would send QSettings to ~/.qttest: keep the store in the scratch folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, cfg);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, cfg);
 
     ::testing::InitGoogleTest(&argc, argv);
     // Death tests fork; with Qt's threads around, re-executing the binary is the safe style.
