@@ -32,6 +32,18 @@ void CMusicKey::transpose(int semitones, int hint)
     fifths = e;
 }
 
+void CMusicKey::signatureAlterations(std::vector<int> &out) const
+{
+    // Indices of the step classes C=0 ... B=6.
+    static const int SHARP_ORDER[7] = {3, 0, 4, 1, 5, 2, 6};
+    static const int FLAT_ORDER[7] = {6, 2, 5, 1, 4, 0, 3};
+    out.assign(7, 0);
+    for (int k = 0; k < 7 && k < fifths; ++k)
+        out[size_t(SHARP_ORDER[k])] = 1;
+    for (int k = 0; k < 7 && k < -qint64(fifths); ++k)
+        out[size_t(FLAT_ORDER[k])] = -1;
+}
+
 namespace {
 
 const char *const MAJOR_NAMES[13] = {

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <vector>
+
 struct SerArchive;
 
 class CMusicKey
@@ -21,6 +23,11 @@ public:
     // Transposes by semitones, keeping the mode. At the six-flat/six-sharp boundary
     // hint < 0 chooses flats, hint > 0 sharps, and 0 the side of the key before.
     void transpose(int semitones, int hint);
+
+    // The key signature as seven alterations for the steps C D E F G A B: +1 on the
+    // first sharps of F C G D A E B, -1 on the first flats of B E A D G C F. A
+    // fifths count beyond seven counts as seven.
+    void signatureAlterations(std::vector<int> &out) const;
 
     // The German name of the key's tonic ("Fis", "es"); fifths must lie in -6..6.
     static QString getKeyToneName(int fifths, bool minor);
