@@ -1,5 +1,6 @@
 #include "wave/QuantVoices.h"
 
+#include "wave/BeatTab.h"
 #include "wave/NoteSpelling.h"
 
 #include "Rounding.h"
@@ -34,8 +35,13 @@ void QuantVoices::reset(int voiceCount)
     m_totalLength = CFraction();
 }
 
+void QuantVoices::rebuild(const BeatTab &beatTable, const std::vector<QuantVoiceTones> &voices, const CMusicKey &key)
+{
+    rebuild(voices, key, beatTable.musicTime(), beatTable.upbeat(), beatTable.timeToRhythmT(beatTable.duration()));
+}
+
 void QuantVoices::rebuild(const std::vector<QuantVoiceTones> &voices, const CMusicKey &key,
-                          const CMusicTime &timeSignature, const CFraction &upbeat, const CFraction &recordingEnd)
+                          const CMusicTime &timeSignature, const CFraction &upbeat, double recordingEnd)
 {
     const size_t n = voices.size();
     m_elements.assign(n, {});
@@ -69,12 +75,11 @@ void QuantVoices::rebuild(const std::vector<QuantVoiceTones> &voices, const CMus
     }
 
     m_totalLength = m_maxEnd;
-    if (recordingEnd > m_totalLength) {
+    if (std::isfinite(recordingEnd) && recordingEnd > m_totalLength.toDouble()) {
         // Whole bars until the recording's end is covered.
         const CFraction bar = timeSignature.barLength();
-        const CFraction missing = recordingEnd - m_totalLength;
-        const CFraction bars = missing / bar;
-        const qint32 count = bars.numerator() / bars.denominator() + (bars.numerator() % bars.denominator() ? 1 : 0);
+        const double missingBars = (recordingEnd - m_totalLength.toDouble()) / bar.toDouble();
+        const qint32 count = qint32(std::ceil(missingBars));
         m_totalLength += bar * CFraction(count, 1);
     }
 

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class BeatTab;
+
 // One voice's tones as the quantised voices read them, in order of their start:
 // quantised start and end (whole notes), MIDI pitch, spelling choice and the
 // tone's index in the voice's tone list; and the transposition of the voice's
@@ -33,13 +35,17 @@ public:
     // voiceCount voices without elements.
     void reset(int voiceCount);
 
-    // Recomputes everything from the tones of every voice, the document key, the
-    // beat grid's time signature and upbeat, and the recording's end in rhythm time
-    // (negative when the recording ends before the first beat). Voices are written
-    // transposed for transposing staves; the closing rests run to a bar line at or
-    // after the recording's end.
+    // Recomputes everything from the tones of every voice and the document key,
+    // with the beat table's time signature, upbeat and the recording's end. The
+    // recognition document collects the voices from its tone and voice tables.
+    void rebuild(const BeatTab &beatTable, const std::vector<QuantVoiceTones> &voices, const CMusicKey &key);
+
+    // The same with the beat grid given by value: the recording's end in rhythm
+    // time is negative when the recording ends before the first beat. Voices are
+    // written transposed for transposing staves; the closing rests run to a bar
+    // line at or after the recording's end.
     void rebuild(const std::vector<QuantVoiceTones> &voices, const CMusicKey &key, const CMusicTime &timeSignature,
-                 const CFraction &upbeat, const CFraction &recordingEnd);
+                 const CFraction &upbeat, double recordingEnd);
 
     // The latest element start at or before t, in one voice or, for voice -1, over
     // all voices (the first voice wins a tie); -1 when no voice is examined. The

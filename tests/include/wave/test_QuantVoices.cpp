@@ -1,5 +1,6 @@
 // Quantised voices: elements and start times of every voice, the common length
 // with closing rests, position look-ups, tie groups, transposition and note order.
+#include "wave/BeatTab.h"
 #include "wave/QuantVoices.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(QuantVoices, NewInstanceHasOneEmptyVoice)
 TEST(QuantVoices, VoicesFilledWithRestsToTheRecordingsLastBar)
 {
     QuantVoices q;
-    q.rebuild({voice({{fr(0), fr(1)}}), voice({{fr(0), fr(2)}})}, CMusicKey(), CMusicTime(4, 4), fr(0), fr(5, 2));
+    q.rebuild({voice({{fr(0), fr(1)}}), voice({{fr(0), fr(2)}})}, CMusicKey(), CMusicTime(4, 4), fr(0), 2.5);
     EXPECT_EQ(q.maxEnd(), fr(2));
     EXPECT_EQ(q.totalLength(), fr(3));
 
@@ -65,16 +66,37 @@ TEST(QuantVoices, VoicesFilledWithRestsToTheRecordingsLastBar)
     EXPECT_EQ(q.starts(1), (std::vector<CFraction>{fr(0), fr(1), fr(2), fr(3)}));
 
     // A recording that ends before the first beat adds nothing.
-    q.rebuild({voice({{fr(0), fr(1)}}), voice({{fr(0), fr(2)}})}, CMusicKey(), CMusicTime(4, 4), fr(0), fr(-1));
+    q.rebuild({voice({{fr(0), fr(1)}}), voice({{fr(0), fr(2)}})}, CMusicKey(), CMusicTime(4, 4), fr(0), -1.0);
     EXPECT_EQ(q.totalLength(), fr(2));
     EXPECT_EQ(q.starts(0).back(), fr(2));
+}
+
+TEST(QuantVoices, RecordingEndFromTheBeatTable)
+{
+    // Ten seconds with a beat every half second in 4/4, the first beat on the last
+    // quarter of its bar: the recording ends 19 quarters after the first beat.
+    BeatTab tab;
+    tab.init(1000, 0.01);
+    QVector<BeatTabBeat> beats;
+    for (int k = 0; k < 20; ++k)
+        beats.push_back(BeatTabBeat(50 + 50 * k, (k + 3) / 4, (k + 3) % 4));
+    tab.setBeats(beats);
+    ASSERT_EQ(tab.upbeat(), fr(3, 4));
+    ASSERT_NEAR(tab.timeToRhythmT(tab.duration()), 19.0 / 4, 1e-9);
+
+    QuantVoices q;
+    q.rebuild(tab, {voice({{fr(0), fr(1, 4)}})}, CMusicKey());
+    EXPECT_EQ(q.maxEnd(), fr(1, 4));
+    // Bars end at 1/4, 5/4, ..., 17/4, 21/4: the first at or after 19/4.
+    EXPECT_EQ(q.totalLength(), fr(21, 4));
+    EXPECT_EQ(q.starts(0).back(), fr(21, 4));
 }
 
 TEST(QuantVoices, ClosingRestsFollowTheUpbeatsBarLines)
 {
     QuantVoices q;
     // 3/4 with a quarter upbeat: bar lines at 1/2, 5/4, 2, ...
-    q.rebuild({voice({{fr(0), fr(1, 2)}}), voice({})}, CMusicKey(), CMusicTime(3, 4), fr(1, 4), fr(9, 8));
+    q.rebuild({voice({{fr(0), fr(1, 2)}}), voice({})}, CMusicKey(), CMusicTime(3, 4), fr(1, 4), 9.0 / 8);
     EXPECT_EQ(q.maxEnd(), fr(1, 2));
     EXPECT_EQ(q.totalLength(), fr(5, 4));
     EXPECT_EQ(q.starts(0).back(), fr(5, 4));
@@ -88,7 +110,7 @@ TEST(QuantVoices, FindLastStartBefore)
 {
     QuantVoices q;
     q.rebuild({voice({{fr(0), fr(1, 4)}, {fr(1, 4), fr(1, 2)}, {fr(1, 2), fr(1)}}), voice({{fr(1, 8), fr(1)}})},
-              CMusicKey(), CMusicTime(4, 4), fr(0), fr(0));
+              CMusicKey(), CMusicTime(4, 4), fr(0), 0.0);
     ASSERT_EQ(q.starts(0), (std::vector<CFraction>{fr(0), fr(1, 4), fr(1, 2), fr(1)}));
     int v = -1, e = -1;
     EXPECT_EQ(q.findLastStartBefore(fr(3, 8), 0, &v, &e), fr(1, 4));
@@ -116,7 +138,7 @@ TEST(QuantVoices, TieGroups)
     // Quarter, quarter, then a tone over two bar lines: half (to next), whole
     // (both), half (from previous).
     q.rebuild({voice({{fr(0), fr(1, 4)}, {fr(1, 4), fr(1, 2)}, {fr(1, 2), fr(5, 2)}})}, CMusicKey(),
-              CMusicTime(4, 4), fr(0), fr(0));
+              CMusicTime(4, 4), fr(0), 0.0);
     ASSERT_GE(q.elements(0).size(), 5u);
     EXPECT_EQ(q.elements(0)[2].flags, 0x04u);
     EXPECT_EQ(q.elements(0)[3].flags, 0x0cu);
@@ -140,7 +162,7 @@ TEST(QuantVoices, TransposingStaffIsWrittenInItsKey)
     v.pitches = {60, 66};
     v.transposition = -2;
     QuantVoices q;
-    q.rebuild({v}, CMusicKey(), CMusicTime(4, 4), fr(0), fr(0));
+    q.rebuild({v}, CMusicKey(), CMusicTime(4, 4), fr(0), 0.0);
     ASSERT_GE(q.elements(0).size(), 2u);
     EXPECT_EQ(q.elements(0)[0].notes, std::vector<QuantNote>{QuantNote(61, 0, 0)});
     EXPECT_EQ(q.elements(0)[1].notes, std::vector<QuantNote>{QuantNote(64, 1, 1)});
@@ -154,7 +176,7 @@ TEST(QuantVoices, ChordNotesRiseAfterRebuild)
     v.pitches = {67, 60};
     v.toneIndices = {5, 2};
     QuantVoices q;
-    q.rebuild({v}, CMusicKey(), CMusicTime(4, 4), fr(0), fr(0));
+    q.rebuild({v}, CMusicKey(), CMusicTime(4, 4), fr(0), 0.0);
     EXPECT_EQ(q.elements(0)[0].notes, (std::vector<QuantNote>{QuantNote(60, 0, 2), QuantNote(64, 0, 5)}));
 }
 
