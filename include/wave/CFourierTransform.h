@@ -32,9 +32,9 @@ public:
     bool forward(std::complex<double> *data, int n) const;
     bool inverse(std::complex<double> *data, int n) const;
 
-    // The plain recursive decimation-in-frequency kernel that defines the
-    // transform; forward/inverse run a faster kernel with the same butterflies.
-    // Kept for checking that kernel.
+    // The plain recursive radix-2 decimation-in-frequency kernel that defines
+    // the transform; forward/inverse run a radix-4 kernel whose results agree
+    // with it to rounding. Kept for checking that kernel.
     bool forwardReference(ComplexVec &data) const;
     bool inverseReference(ComplexVec &data) const;
 
