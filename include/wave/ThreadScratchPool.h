@@ -2,13 +2,11 @@
 // Per-thread scratch records for numeric code that runs on Qt's thread pool: each
 // calling thread gets its own record, which survives between calls, so the hot
 // paths keep their work buffers instead of allocating them per call.
-#include <QMutex>
-#include <QMutexLocker>
-#include <QRecursiveMutex>
 #include <QThread>
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "ProgramClock.h"
@@ -57,7 +55,7 @@ public:
         void release()
         {
             if (inUse) {
-                QMutexLocker lock(mutex);
+                std::lock_guard<std::recursive_mutex> lock(*mutex);
                 *inUse = false;
             }
             rec = nullptr;
@@ -67,10 +65,10 @@ public:
 
     private:
         friend class ThreadScratchPool;
-        Lease(R *r, bool *flag, QRecursiveMutex *m) : rec(r), inUse(flag), mutex(m) {}
+        Lease(R *r, bool *flag, std::recursive_mutex *m) : rec(r), inUse(flag), mutex(m) {}
         R *rec = nullptr;
         bool *inUse = nullptr;
-        QRecursiveMutex *mutex = nullptr;
+        std::recursive_mutex *mutex = nullptr;
     };
 
     // maxIdleSec: records unused for this long are deleted when a new thread
@@ -89,7 +87,7 @@ public:
     // for the first time.
     Lease acquire(bool &isNew)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
         const double now = clock();
         const Qt::HANDLE tid = QThread::currentThreadId();
         auto it = entries.find(tid);
@@ -124,7 +122,7 @@ public:
     // Number of records held (for tests and diagnostics). Any thread.
     int recordCount() const
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
         return int(entries.size());
     }
 
@@ -132,5 +130,5 @@ private:
     const int maxIdleSec;
     const ClockFn clock;
     std::map<Qt::HANDLE, Entry> entries;
-    mutable QRecursiveMutex mutex;
+    mutable std::recursive_mutex mutex;
 };

@@ -117,7 +117,8 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
 
     std::vector<int> starts, ends;
     partitionAreas(0, numSamples - 1, numParts > 0 ? numParts : getThreadCount(), starts, ends);
-    QRecursiveMutex mutex;
+    std::recursive_mutex mutex;
+    std::unique_lock<std::recursive_mutex> setUp(mutex);
     std::vector<std::unique_ptr<CCreateFFTSpectrumFromPool_Data>> parts;
     for (size_t p = 0; p < starts.size(); ++p) {
         auto d = std::make_unique<CCreateFFTSpectrumFromPool_Data>();
@@ -152,12 +153,13 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
         CCreateFFTSpectrumFromPool_Data *data = d.get();
         (void)QtConcurrent::run(QThreadPool::globalInstance(), [data] { Wave_createFFTSpectrumPart(data); });
     }
+    setUp.unlock();
 
     bool cancelled = false;
     for (;;) {
         int done = 0;
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::recursive_mutex> lock(mutex);
             for (auto &d : parts)
                 done += d->progress;
         }
@@ -197,6 +199,9 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
 
 void Wave_createFFTSpectrumPart(CCreateFFTSpectrumFromPool_Data *d)
 {
+    {
+        std::lock_guard<std::recursive_mutex> lock(*d->mutex);
+    }
     const int N = d->fftSize;
     const int n = d->decimatedFFTSize;
     const int w = d->decimation;
@@ -292,7 +297,7 @@ void Wave_createFFTSpectrumPart(CCreateFFTSpectrumFromPool_Data *d)
         if (d->cancel)
             break;
         if (v <= d->partLast) {
-            QMutexLocker lock(d->mutex);
+            std::lock_guard<std::recursive_mutex> lock(*d->mutex);
             ++d->progress;
         }
     }

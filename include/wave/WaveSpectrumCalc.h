@@ -2,10 +2,10 @@
 // The short-time spectrum of one or two wave pools: one FFT of the windowed,
 // mean-free signal per spectrum sample, band-limited by decimation, sharpened by
 // regrouping, with frequency deviations from the phase change between samples.
-#include <QMutex>
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 
 class CBackgrWorkProt;
 class CWavePool;
@@ -61,7 +61,10 @@ struct CCreateFFTSpectrumFromPool_Data
     int numFrqs = 0;
 
     CWaveSpectrum *spectrum = nullptr;
-    QRecursiveMutex *mutex = nullptr; // guards progress
+    // Guards progress; held by the calling thread while it sets the parts up, so
+    // a task's first lock orders the set-up before its reads (standard rather
+    // than Qt's mutex so that the thread sanitizer sees it).
+    std::recursive_mutex *mutex = nullptr;
     int partFirst = 0;
     int partLast = -1;
     std::atomic<bool> running{false};
