@@ -1,8 +1,9 @@
 #include "wave/WaveSpectrumCalc.h"
 
 #include <QCoreApplication>
+#include <QRunnable>
 #include <QThread>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 #include <cmath>
 #include <memory>
@@ -32,6 +33,29 @@ qint64 windowOffset(qint64 k, double specSampleTime, int waveRate, int decimatio
     const qint64 nominal = roundHalfAway64(double(k) * specSampleTime / (1.0 / waveRate));
     return decimation * (nominal / decimation);
 }
+
+// Held while a call creates and starts its tasks, taken by each task before it
+// reads anything: the pool's own queue lock is invisible to the thread sanitizer.
+std::mutex handOverMutex;
+
+// One part on the global thread pool. Owned by the calling function, which
+// waits for the part's running flag to drop before it deletes it; the part
+// touches nothing of the task after that.
+class SpectrumPartTask : public QRunnable
+{
+public:
+    explicit SpectrumPartTask(CCreateFFTSpectrumFromPool_Data *data) : data(data) { setAutoDelete(false); }
+    void run() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(handOverMutex);
+        }
+        Wave_createFFTSpectrumPart(data);
+    }
+
+private:
+    CCreateFFTSpectrumFromPool_Data *data;
+};
 
 } // namespace
 
@@ -118,7 +142,6 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
     std::vector<int> starts, ends;
     partitionAreas(0, numSamples - 1, numParts > 0 ? numParts : getThreadCount(), starts, ends);
     std::recursive_mutex mutex;
-    std::unique_lock<std::recursive_mutex> setUp(mutex);
     std::vector<std::unique_ptr<CCreateFFTSpectrumFromPool_Data>> parts;
     for (size_t p = 0; p < starts.size(); ++p) {
         auto d = std::make_unique<CCreateFFTSpectrumFromPool_Data>();
@@ -149,11 +172,14 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
         d->running = true;
         parts.push_back(std::move(d));
     }
-    for (auto &d : parts) {
-        CCreateFFTSpectrumFromPool_Data *data = d.get();
-        (void)QtConcurrent::run(QThreadPool::globalInstance(), [data] { Wave_createFFTSpectrumPart(data); });
+    std::vector<std::unique_ptr<SpectrumPartTask>> tasks;
+    {
+        std::lock_guard<std::mutex> handOver(handOverMutex);
+        for (auto &d : parts)
+            tasks.push_back(std::make_unique<SpectrumPartTask>(d.get()));
+        for (auto &t : tasks)
+            QThreadPool::globalInstance()->start(t.get());
     }
-    setUp.unlock();
 
     bool cancelled = false;
     for (;;) {
@@ -199,9 +225,6 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
 
 void Wave_createFFTSpectrumPart(CCreateFFTSpectrumFromPool_Data *d)
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(*d->mutex);
-    }
     const int N = d->fftSize;
     const int n = d->decimatedFFTSize;
     const int w = d->decimation;

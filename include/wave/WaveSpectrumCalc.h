@@ -61,9 +61,7 @@ struct CCreateFFTSpectrumFromPool_Data
     int numFrqs = 0;
 
     CWaveSpectrum *spectrum = nullptr;
-    // Guards progress; held by the calling thread while it sets the parts up, so
-    // a task's first lock orders the set-up before its reads (standard rather
-    // than Qt's mutex so that the thread sanitizer sees it).
+    // Guards progress (a standard mutex, so that the thread sanitizer sees it).
     std::recursive_mutex *mutex = nullptr;
     int partFirst = 0;
     int partLast = -1;
