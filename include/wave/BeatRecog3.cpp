@@ -32,6 +32,20 @@ double BeatRecog3::distFunc1(double x, double lo, double hi)
 
 namespace {
 
+// A path's score is units x U + rest, where the unit U exceeds every sum of onset
+// and regularity scores a path can collect (U = 2N(N Dmax w(1) + Omax (mid + 1)
+// w1 N) + 1): a met mark is worth 4N + 1 units, a penalty -1 unit, an unreached
+// state -4N units. Kept apart, the units stay exact; as one double they reach
+// 10^16 and more on long recordings with many marks, where rounding swamps the
+// onset scores and the path falls apart between the marks.
+struct Score
+{
+    qint64 units;
+    double rest;
+
+    bool operator>(const Score &o) const { return units != o.units ? units > o.units : rest > o.rest; }
+};
+
 // One run of the search: the inputs, the tables built before the parallel fill,
 // and the state tables. The states of tick t are stored together, so that the
 // one thread that fills a tick writes one contiguous stretch and a step reads
@@ -73,11 +87,10 @@ private:
     std::vector<double> m_w; // ratio weights [previous distance][next distance]
     std::vector<char> m_v;   // ratio within [lo, hi]
     std::vector<int> m_lastConstr;
-    double m_penalty = 0.0; // Q
-    double m_bonus = 0.0;   // P
-    double m_neg = 0.0;     // the score of an unreachable state
+    qint64 m_bonusUnits = 0; // a met mark
+    Score m_neg{0, 0.0};     // an unreachable state
 
-    std::vector<double> m_s;
+    std::vector<Score> m_s;
     std::vector<qint32> m_l;
     std::vector<qint32> m_m;
     std::unique_ptr<std::atomic<unsigned char>[]> m_finished;
@@ -113,15 +126,8 @@ void Tracker::run(qint32 &firstBarPos, std::vector<qint32> &beats, bool *constra
 
     // The bonus of one met mark outweighs every other possible score sum, and one
     // penalty outweighs all onset and regularity scores of a path.
-    const double n = double(m_n);
-    const double onsetMax = vectorMax(m_onset);
-    const double distMax = vectorMax(m_dist);
-    const double w1 = std::max(1.0, m_par.beat1Weight);
-    const double total = onsetMax * (m_par.beatMidWeight + 1.0) * w1 * n;
-    const double unit = 2.0 * n * (n * distMax * m_par.distFunc(1.0, lo, hi) + total) + 1.0;
-    m_penalty = -unit;
-    m_bonus = 4.0 * n * unit + unit;
-    m_neg = -4.0 * n * unit;
+    m_bonusUnits = 4 * qint64(m_n) + 1;
+    m_neg = Score{-4 * qint64(m_n), 0.0};
 
     const size_t states = size_t(m_n) * size_t(m_num) * size_t(m_k + 1);
     m_s.assign(states, m_neg);
@@ -137,12 +143,12 @@ void Tracker::run(qint32 &firstBarPos, std::vector<qint32> &beats, bool *constra
     for (int t = 0; t < m_n; ++t)
         step(t);
 
-    double best = m_neg;
+    Score best = m_neg;
     int bestT = -1, bestD = -1, bestB = -1;
     for (int t = std::max(0, m_n - m_dMax); t < m_n; ++t) {
         for (int d = 0; d <= m_k; ++d) {
             for (int b = 0; b < m_num; ++b) {
-                const double s = m_s[at(t, b, d)];
+                const Score &s = m_s[at(t, b, d)];
                 if (s > best) {
                     best = s;
                     bestT = t;
@@ -189,7 +195,8 @@ void Tracker::run(qint32 &firstBarPos, std::vector<qint32> &beats, bool *constra
         qint64 constrained = 0;
         for (qint32 c : m_constr)
             constrained += c >= 0 ? 1 : 0;
-        *constraintsHonoured = best >= double(constrained + tappedBars) * m_bonus + m_neg;
+        const Score needed{(constrained + tappedBars) * m_bonusUnits + m_neg.units, 0.0};
+        *constraintsHonoured = !(needed > best);
     }
 }
 
@@ -240,22 +247,22 @@ void Tracker::step(int t)
             if (c == BeatRecog3::ConstrNoBeat || (c == BeatRecog3::ConstrNoBarLine && b == 0))
                 continue;
             const int pb = VltHelper::modPositive(b - 1, m_num);
-            double bonus = (c == b || c == m_num || (c == m_num + 1 && b > 0)) ? m_bonus : 0.0;
+            qint64 bonus = (c == b || c == m_num || (c == m_num + 1 && b > 0)) ? m_bonusUnits : 0;
             if (d == k)
-                bonus += m_penalty;
+                bonus -= 1;
             double s = m_onset[size_t(t)] + (mid >= 0 ? m_onset[size_t(mid)] * m_par.beatMidWeight : 0.0);
             if (b == 0)
                 s *= m_par.beat1Weight;
-            const double gain = span * s + bonus;
+            const double gain = span * s;
 
-            double best = m_neg;
+            Score best = m_neg;
             int choice = -1;
-            auto consider = [&](double prev, double w, int cls) {
-                double cand = prev + w * reg + gain;
+            auto consider = [&](Score prev, double w, int cls) {
+                Score cand{prev.units + bonus, prev.rest + w * reg + gain};
                 if (bc >= 0 && b == 0) {
                     const int e = f >= 0 ? m_m[at(f, pb, cls)] : -1;
                     if (bc == e + 1)
-                        cand += m_bonus;
+                        cand.units += m_bonusUnits;
                 }
                 if (cand > best) {
                     best = cand;
@@ -264,7 +271,7 @@ void Tracker::step(int t)
             };
 
             for (int j = jLo; j <= jHi; ++j) {
-                double prev = f >= 0 ? m_s[at(f, pb, j - m_dMin)] : 0.0;
+                Score prev = f >= 0 ? m_s[at(f, pb, j - m_dMin)] : Score{0, 0.0};
                 if (!(prev > m_neg))
                     continue;
                 double w = 0.0;
@@ -279,15 +286,15 @@ void Tracker::step(int t)
                     }
                     w = weight(jj, gg);
                     if (!valid(jj, gg))
-                        prev += m_penalty;
+                        prev.units -= 1;
                 }
                 consider(prev, w, j - m_dMin);
             }
 
             if (f < 0) {
-                consider(0.0, 0.0, k / 2);
+                consider(Score{0, 0.0}, 0.0, k / 2);
             } else {
-                double prev = m_s[at(f, pb, jumpClass)];
+                Score prev = m_s[at(f, pb, jumpClass)];
                 if (prev > m_neg) {
                     const int mx = std::max(g, jumpDist);
                     int jj = jumpDist;
@@ -297,7 +304,7 @@ void Tracker::step(int t)
                         gg = roundHalfAway(double(g) * m_dMax / mx);
                     }
                     if (!valid(jj, gg))
-                        prev += m_penalty;
+                        prev.units -= 1;
                     consider(prev, weight(jj, gg), jumpClass);
                 }
             }

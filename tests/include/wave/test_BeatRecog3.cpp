@@ -286,6 +286,36 @@ TEST(BeatRecog3Coarse, RefinementPrefersTappedTicksAndAvoidsForbiddenOnes)
     EXPECT_EQ(p.posAt(120), -1);
 }
 
+TEST(BeatRecog3Coarse, ManyMarksOnALongRecordingKeepThePathOnTheBeats)
+{
+    // Ten minutes at 112 beats per minute, a mark on every fifth beat: the mark
+    // bonuses sum beyond 10^16, where one double could no longer hold the onset
+    // scores beside them.
+    const int n = 60000;
+    BeatRecog3::Params par;
+    par.sampleCount = n;
+    std::vector<double> onset(n, 0.0), dist(n, 0.5);
+    Ticks constraint(n, BeatRecog3::ConstrFree), barConstraint(n, -1);
+    Ticks truth;
+    for (double t = 30.0; t < n - 3; t += 53.6) {
+        const int at = int(t);
+        onset[size_t(at)] = truth.size() % 4 == 0 ? 2.0 : 1.0;
+        truth.push_back(at);
+    }
+    for (size_t i = 5; i < truth.size(); i += 5)
+        constraint[size_t(truth[i])] = 4;
+    qint32 first = -1;
+    Ticks beats;
+    bool honoured = false;
+    BeatRecog3::trackBeatEff(0.03, par, onset, dist, constraint, barConstraint, first, beats, &honoured);
+    EXPECT_TRUE(honoured);
+    EXPECT_LE(beats.size(), truth.size() + 1);
+    size_t missed = 0;
+    for (qint32 t : truth)
+        missed += std::find(beats.begin(), beats.end(), t) == beats.end() ? 1 : 0;
+    EXPECT_EQ(missed, 0u);
+}
+
 // ---------------------------------------------------------------- degenerate inputs
 
 TEST(BeatRecog3Edges, NoTicks)
