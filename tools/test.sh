@@ -31,6 +31,7 @@ TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_fft_threads test_wave_speccalc_threads"
 # -- tsan: recognition
 TSAN_TARGETS="$TSAN_TARGETS test_recog_tonearea_threads"
+TSAN_TARGETS="$TSAN_TARGETS test_wave_beats_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

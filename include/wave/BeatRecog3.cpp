@@ -1,5 +1,6 @@
 #include "wave/BeatRecog3.h"
 
+#include "ParallelFor.h"
 #include "Rounding.h"
 #include "ToolsErr.h"
 #include "ToolsNum.h"
@@ -140,8 +141,7 @@ void Tracker::run(qint32 &firstBarPos, std::vector<qint32> &beats, bool *constra
     // A step waits only for lower ticks, and the loop starts indices in
     // ascending order, so the lowest running tick never waits for a tick that
     // no thread has taken.
-    for (int t = 0; t < m_n; ++t)
-        step(t);
+    parallelFor(0, m_n - 1, [this](int t) { step(t); });
 
     Score best = m_neg;
     int bestT = -1, bestD = -1, bestB = -1;
