@@ -4,6 +4,7 @@
 #include "SerArchive.h"
 #include "ToolsErr.h"
 #include "vltHelper/VltIntHelpers.h"
+#include "wave/ToneAreaResult.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,91 @@ void BeatTab::updateDerived()
     m_tempoMap.setFromRhythmT(rhythmT, tempo);
     m_upbeat = CFraction(m_beats[0].beatInBar, den);
     m_tempoCurve.init(curveX, curveY);
+}
+
+void BeatTab::recalc(const ToneAreaResult &toneAreas)
+{
+    recogBeats(toneAreas);
+    updateDerived();
+}
+
+void BeatTab::prepareBeatRecog(const QVector<BeatTabMark> &marks, const ToneAreaResult &toneAreas,
+                               BeatRecog3::Params &params, std::vector<double> &onsetMeasure,
+                               std::vector<double> &distMeasure, std::vector<qint32> &constraint,
+                               std::vector<qint32> &barConstraint) const
+{
+    const int n = std::max(m_tickCount, 0);
+    const int num = m_musicTime.numerator;
+    params = BeatRecog3::Params();
+    params.sampleCount = m_tickCount;
+    params.tickLength = m_tickLength;
+    params.timeNumerator = num;
+    params.minTempo = kMinTempoBpm;
+    params.maxTempo = kMaxTempoBpm;
+
+    // A result of another length than the grid (a damaged project) is read only
+    // where it has samples.
+    const int known = std::min(n, std::max(toneAreas.numSamples, 0));
+    onsetMeasure.assign(size_t(n), 0.0);
+    distMeasure.assign(size_t(n), 0.0);
+    for (int i = 0; i < known; ++i) {
+        onsetMeasure[size_t(i)] = double(toneAreas.onsetEnvAt(i));
+        distMeasure[size_t(i)] = double(toneAreas.amplLongAt(i));
+    }
+
+    constraint.assign(size_t(n), BeatRecog3::ConstrFree);
+    for (const BeatTabMark &m : marks) {
+        if (m.tick >= 0 && m.tick < n)
+            constraint[size_t(m.tick)] = m.kind == 0 ? 0 : num;
+    }
+
+    // Two bar lines closer than one bar at the lowest tempo have no bar line
+    // between them: only plain beats may lie there.
+    const int pairTicks = std::max(1, roundHalfAway(num * 60.0 / kMinTempoBpm / m_tickLength));
+    int lastBar = -1;
+    for (const BeatTabMark &m : marks) {
+        if (m.kind != 0 || m.tick < 0 || m.tick >= n)
+            continue;
+        if (lastBar >= 0 && m.tick - lastBar < pairTicks) {
+            for (int t = lastBar + 1; t < m.tick; ++t) {
+                qint32 &c = constraint[size_t(t)];
+                if (c == BeatRecog3::ConstrFree)
+                    c = BeatRecog3::ConstrNoBarLine;
+                else if (c == num)
+                    c = num + 1;
+            }
+        }
+        lastBar = m.tick;
+    }
+
+    barConstraint.assign(size_t(n), -1);
+}
+
+void BeatTab::recogBeats(const ToneAreaResult &toneAreas)
+{
+    BeatRecog3::Params params;
+    std::vector<double> onset;
+    std::vector<double> dist;
+    std::vector<qint32> constraint;
+    std::vector<qint32> barConstraint;
+    prepareBeatRecog(m_marks, toneAreas, params, onset, dist, constraint, barConstraint);
+
+    qint32 firstBarPos = 0;
+    std::vector<qint32> ticks;
+    BeatRecog3::trackBeatEff(kTrackTickLengthSec, params, onset, dist, constraint, barConstraint, firstBarPos, ticks,
+                             &m_constraintsHonoured);
+
+    const int num = m_musicTime.numerator;
+    m_beats.clear();
+    m_beats.reserve(int(ticks.size()));
+    int pos = firstBarPos;
+    int bar = 0;
+    for (qint32 t : ticks) {
+        if (pos == 0)
+            ++bar;
+        m_beats.append(BeatTabBeat(t, bar, pos));
+        pos = VltHelper::modPositive(pos + 1, num);
+    }
 }
 
 double BeatTab::rhythmTToTime(double rhythmT) const
