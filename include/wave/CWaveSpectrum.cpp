@@ -146,7 +146,9 @@ void CWaveSpectrum::fillFromFFT(CSpecSample &sample, const std::vector<std::comp
     bins[0].phase = 127;
     for (int k = 1; k < top; ++k) {
         const std::complex<double> &x = fft[size_t(k)];
-        bins[k].ampl = encodeAmplCode(2.0 * std::abs(x));
+        // The plain modulus: hypot's overflow guard is not needed for values of at
+        // most a few units and costs a fifth of this loop.
+        bins[k].ampl = encodeAmplCode(2.0 * std::sqrt(x.real() * x.real() + x.imag() * x.imag()));
         bins[k].phase = PHASE_CODE_DIFF[encodePhaseCode(std::atan2(-x.real(), -x.imag()))][m_phaseAdvance[size_t(k)]];
     }
     double angle = -M_PI / 2;
