@@ -146,8 +146,8 @@ void CWaveSpectrum::fillFromFFT(CSpecSample &sample, const std::vector<std::comp
     bins[0].phase = 127;
     for (int k = 1; k < top; ++k) {
         const std::complex<double> &x = fft[size_t(k)];
-        // The plain modulus: hypot's overflow guard is not needed for values of at
-        // most a few units and costs a fifth of this loop.
+        // The plain modulus: hypot's overflow guard is slow and not needed for
+        // values of at most a few units.
         bins[k].ampl = encodeAmplCode(2.0 * std::sqrt(x.real() * x.real() + x.imag() * x.imag()));
         bins[k].phase = PHASE_CODE_DIFF[encodePhaseCode(std::atan2(-x.real(), -x.imag()))][m_phaseAdvance[size_t(k)]];
     }
