@@ -183,4 +183,16 @@ TEST(BeatTabRecogMarks, NothingToTrack)
     EXPECT_EQ(tab.tempoMap(), CTempoMap());
 }
 
+TEST(BeatTabRecogDeath, InvalidGridOrTimeSignatureEndsTheProgramInTheTracker)
+{
+    ToneAreaResult r;
+    pulse(r, 300, 20, 50, 4, 0);
+    BeatTab tab;
+    tab.init(300, 0.0);
+    EXPECT_EXIT(tab.recalc(r), ::testing::ExitedWithCode(1), "BeatRecog3::trackBeatEff - Invalid tick length");
+    tab.init(300, 0.01);
+    tab.setMusicTime(CMusicTime(0, 4));
+    EXPECT_EXIT(tab.recalc(r), ::testing::ExitedWithCode(1), "BeatRecog3::trackBeat - Invalid time numerator");
+}
+
 } // namespace
