@@ -428,3 +428,9 @@ void ToneAreaResult::toneEventAreas(int level, const std::vector<int> &groups, i
             out.push_back(a);
     out.push_back(nA);
 }
+
+void ToneAreaResult::resetShift()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    shiftFrq = -1.0;
+}

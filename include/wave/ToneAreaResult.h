@@ -59,6 +59,10 @@ public:
     void rebuildGroupSums(int level);
     void rebuildAlterTab(int level);
 
+    // Forgets the cached pitch shift, so that the next shifted reader computes it
+    // anew (after the standard pitch of the tables has changed).
+    void resetShift();
+
     // ---- readers (no range checks on level, area or sample)
 
     int areaCount(int level) const { return areaCounts[size_t(level)]; }

@@ -99,6 +99,19 @@ TEST(ToneAreaResultShift, OneSemitoneUpReadsTheNextRow)
     EXPECT_EQ(r.areaAmpl(2, 1, 0, kDown), 2.0f);
 }
 
+// A recomputation at another standard pitch must not keep the shift cached for
+// the old one.
+TEST(ToneAreaResultShift, ResetForgetsTheCachedShift)
+{
+    ToneAreaResult r;
+    fillSmall(r);
+    EXPECT_EQ(r.areaAmpl(2, 1, 1, kUp), 4.0f);
+    r.m_stdPitchFrq = kUp;
+    EXPECT_EQ(r.areaAmpl(2, 1, 1, kUp), 4.0f);
+    r.resetShift();
+    EXPECT_EQ(r.areaAmpl(2, 2, 1, kUp), 4.0f);
+}
+
 // 12 log2(f / 440) is exactly -6.5 and 5.5 for these frequencies; halves round
 // toward plus infinity.
 TEST(ToneAreaResultShift, HalvesRoundUp)
