@@ -1,0 +1,479 @@
+#include "wave/ToneAreaAnalyzer.h"
+
+#include "CBackgrWorkProt.h"
+#include "ToolsErr.h"
+#include "ToolsNum.h"
+#include "wave/CWindowFunc.h"
+#include "wave/InstrRecog.h"
+#include "wave/ToneAreaMath.h"
+#include "wave/ToneAreaResult.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int LEVELS = 5;
+constexpr int MIDDLE_C = 60;
+
+// One running-sum step: the addition in double, the sum kept in single precision.
+inline float addF(float sum, double v) { return float(double(sum) + v); }
+
+} // namespace
+
+// ---- driver
+
+bool ToneAreaAnalyzer::runFromCurves(const ToneAreaGeometry &geometry, const ToneAreaTicks &newTicks,
+                                     std::vector<float> newAmpl, std::vector<std::vector<float>> newCumProfile,
+                                     std::vector<std::vector<float>> newCumBackgr, ToneAreaResult *newResult,
+                                     CBackgrWorkProt *prot)
+{
+    const int n = geometry.numSamples;
+    const int p = geometry.maxPitch - geometry.minPitch + 1;
+    auto shaped = [n](const std::vector<std::vector<float>> &v, int rows) {
+        if (int(v.size()) != rows)
+            return false;
+        for (const std::vector<float> &row : v)
+            if (int(row.size()) != n + 1)
+                return false;
+        return true;
+    };
+    if (n < 0 || p < 1 || geometry.numExtPitches < p || int(newAmpl.size()) != n
+        || !shaped(newCumProfile, geometry.numExtPitches) || !shaped(newCumBackgr, p))
+        ERR("ToneAreaAnalyzer::runFromCurves - Curves do not fit the geometry");
+    double from = 0.0;
+    double to = 1.0;
+    if (prot) {
+        prot->getArea(from, to);
+        prot->setSubArea(0, 6, from, to);
+    }
+    recog = nullptr;
+    result = newResult;
+    geo = geometry;
+    ticks = newTicks;
+    numPitches = p;
+    ampl = std::move(newAmpl);
+    cumProfile = std::move(newCumProfile);
+    cumBackgr = std::move(newCumBackgr);
+    smoothCurves();
+    return analyse(prot, from, to);
+}
+
+bool ToneAreaAnalyzer::analyse(CBackgrWorkProt *prot, double from, double to)
+{
+    result->resetShift();
+    result->minPitch = geo.minPitch;
+    result->maxPitch = geo.maxPitch;
+    result->numPitches = numPitches;
+    result->m_stdPitchFrq = geo.stdPitchFrq;
+    result->numSamples = geo.numSamples;
+
+    calcFullAmpl();
+
+    result->areaCounts.resize(LEVELS);
+    result->m_areaBounds.resize(LEVELS);
+    result->toneStates.resize(LEVELS);
+    result->areaAmpls.resize(LEVELS);
+    result->groupSums.resize(LEVELS);
+    result->alterTab.resize(LEVELS);
+
+    for (int level = 0; level < LEVELS; ++level) {
+        if (prot)
+            prot->setSubArea(level + 1, 6, from, to);
+        if (!calcLevel(level, prot))
+            return false;
+    }
+    calcOnsetEnv();
+    if (prot)
+        prot->setArea(from, to);
+    return true;
+}
+
+// ---- curves
+
+void ToneAreaAnalyzer::smoothCurves()
+{
+    amplSmooth = ampl;
+    filterVector(CWindowFunc(ToneAreaTicks::odd(ticks.t040), CWindowFunc::Gaussian, 2.0), amplSmooth, false);
+    amplLong = ampl;
+    filterVector(CWindowFunc(ToneAreaTicks::odd(ticks.t100), CWindowFunc::Rectangle, 0.0), amplLong, false);
+    for (float &v : amplLong)
+        v = std::max(v, 0.0001f);
+}
+
+void ToneAreaAnalyzer::calcFullAmpl()
+{
+    double q = quantileF(0.9, ampl);
+    qDebug() << "calc fullAmpl: 0.9 quantile =" << q;
+    const double m = 0.5 * double(vectorMaxF(ampl));
+    if (m > q) {
+        q = m;
+        qDebug() << "... corrected with max-ampl to" << m;
+    }
+    result->fullAmpl = q;
+    result->ampl = ampl;
+    result->amplSmooth = amplSmooth;
+    result->amplLong = amplLong;
+}
+
+void ToneAreaAnalyzer::calcOnsetEnv()
+{
+    const int n = geo.numSamples;
+    const double frq = geo.stdPitchFrq;
+    constexpr int level = 2;
+    std::vector<float> &env = result->onsetEnv;
+    env.assign(size_t(n), 0.0f);
+    const int areas = result->areaCount(level);
+    const std::vector<int> &bounds = result->areaBounds(level);
+    for (int a = 0; a < areas; ++a) {
+        double s = 0.0;
+        for (int p = 0; p < numPitches; ++p) {
+            if (result->getPitchEntry(level, p, a, frq).state != AreaTone::STATE_ONSET)
+                continue;
+            // The tone's amplitude over every area it sounds in.
+            float v = result->areaAmpl(level, p, a, frq);
+            for (int k = a + 1; k < areas && result->getPitchEntry(level, p, k, frq).state == AreaTone::STATE_NONE;
+                 ++k)
+                v = addF(v, result->areaAmpl(level, p, k, frq));
+            s += double(v) * double(v);
+        }
+        env[size_t(bounds[size_t(a)])] = float(std::sqrt(s));
+    }
+    filterVector(CWindowFunc(ToneAreaTicks::odd(ticks.t011), CWindowFunc::Gaussian, 2.0), env, false);
+    vectorScaleF(env, float(100.0 / ticks.t100 * 0.5));
+    result->m_onsetEnvMax = vectorMaxF(env);
+}
+
+// ---- onset candidates
+
+bool ToneAreaAnalyzer::hasRise(int pitch, int i, int r, int w, double x) const
+{
+    const std::vector<float> &cum = cumBackgr[size_t(pitch)];
+    const int n = geo.numSamples;
+    const double floor = 0.001 * result->fullAmpl;
+    const int tLo = std::max(i - r, 0);
+    const int tHi = std::min(i + r, n - 1);
+    for (int t = tLo; t <= tHi; ++t) {
+        const float rise = (cum[size_t(std::min(t + w, n))] - cum[size_t(t)]) / float(w);
+        if (double(rise) > floor) {
+            const float back = (cum[size_t(t)] - cum[size_t(std::max(t - w, 0))]) / float(w);
+            if (double(rise) > double(back) * x)
+                return true;
+        }
+    }
+    return false;
+}
+
+void ToneAreaAnalyzer::addFluxCandidates(QVector<ToneArea> &areas, QVector<ToneAreaPitch> &pitches) const
+{
+    const int n = geo.numSamples;
+    const int a = std::max(1, ticks.t020);
+    const int d = std::max(1, ticks.t010);
+    std::vector<float> flux(size_t(n), 0.0f);
+    // Pitch by pitch over all samples: each sample still sums its pitches in
+    // ascending order.
+    for (const std::vector<float> &c : cumProfile) {
+        for (int i = 0; i < n; ++i) {
+            const float future = c[size_t(std::min(i + a, n))] - c[size_t(i)];
+            const float past = c[size_t(i)] - c[size_t(std::max(i - a, 0))];
+            flux[size_t(i)] = addF(flux[size_t(i)], std::max(0.0, double(future) - 2.0 * double(past)));
+        }
+    }
+    for (float &v : flux)
+        v /= float(a);
+    filterVector(CWindowFunc(ToneAreaTicks::odd(ticks.t030), CWindowFunc::Gaussian, 2.0), flux, false);
+    breakPlateaus(flux, 0.0f, true);
+    for (int i = 1; i < n - 1; ++i) {
+        if (!(flux[size_t(i)] > flux[size_t(i) - 1] && flux[size_t(i)] > flux[size_t(i) + 1]))
+            continue;
+        const float v = float(double(flux[size_t(i)]) * 0.01);
+        for (int p = 0; p < numPitches; ++p) {
+            if (!hasRise(p, i, 0, d, 3.0))
+                continue;
+            ToneArea area;
+            area.init(i - d, i, i, i + d, v);
+            areas.append(area);
+            pitches.append(ToneAreaPitch{p, v});
+        }
+    }
+}
+
+void ToneAreaAnalyzer::addHarmonicCandidates(QVector<ToneArea> &areas, QVector<ToneAreaPitch> &pitches,
+                                             int type) const
+{
+    if (type < 1 || type > 4)
+        return;
+    static const int offsets[8] = {0, 12, 19, 24, 28, 31, 34, 36};
+    struct Params
+    {
+        double factor;
+        int r;
+        int w;
+        double x;
+        int h;
+    };
+    const int t007 = std::max(1, ticks.t007);
+    const int t005 = std::max(1, ticks.t005);
+    const int t010 = std::max(1, ticks.t010);
+    const Params table[4] = {{1.6, 0, t010, 5.0, t010},
+                             {1.6, 0, t010, 0.0, t010},
+                             {1.35, 2, t007, 0.0, t010},
+                             {1.25, 3, t005, 0.0, t007}};
+    const Params &prm = table[type - 1];
+    const int n = geo.numSamples;
+    const int e = geo.numExtPitches;
+    const int a = std::max(1, ticks.t005);
+    const int dist = std::max(1, ticks.t020);
+
+    std::vector<float> strength(static_cast<size_t>(n));
+    std::vector<double> level(static_cast<size_t>(n));
+    for (int p = 0; p < numPitches; ++p) {
+        const std::vector<float> *cums[8];
+        int harmonics = 0;
+        for (int k = 0; k < 8; ++k)
+            if (p + offsets[k] < e)
+                cums[harmonics++] = &cumProfile[size_t(p + offsets[k])];
+        for (int i = 0; i < n; ++i) {
+            const size_t hi = size_t(std::min(i + a, n));
+            const size_t lo = size_t(std::max(i - a, 0));
+            const size_t at = size_t(i);
+            double f = 0.0;
+            double b = 0.0;
+            for (int k = 0; k < harmonics; ++k) {
+                const std::vector<float> &c = *cums[k];
+                f += double(std::sqrt(c[hi] - c[at]));
+                b += double(std::sqrt(c[at] - c[lo]));
+            }
+            f *= f;
+            b *= b;
+            strength[at] = float(std::max(f - prm.factor * b, 0.0) / a);
+            level[at] = f / a;
+        }
+        breakPlateaus(strength, 0.0f, true);
+        int lastPeak = 0;
+        double lastLevel = 0.0;
+        bool allowed = true;
+        for (int i = 1; i < n - 1; ++i) {
+            if (i > lastPeak + dist || 0.75 * lastLevel > level[size_t(i)])
+                allowed = true;
+            const float v = strength[size_t(i)];
+            if (v > strength[size_t(i) - 1] && v > strength[size_t(i) + 1] && allowed
+                && hasRise(p, i, prm.r, prm.w, prm.x)) {
+                ToneArea area;
+                area.init(i - prm.h, i, i, i + prm.h, v);
+                areas.append(area);
+                pitches.append(ToneAreaPitch{p, v});
+                lastPeak = i;
+                allowed = false;
+                lastLevel = level[size_t(i)];
+            }
+        }
+    }
+}
+
+void ToneAreaAnalyzer::addRiseCandidates(QVector<ToneArea> &areas, QVector<ToneAreaPitch> &pitches,
+                                         int lvl) const
+{
+    const int n = geo.numSamples;
+    const int reach = 2 * std::max(1, ticks.t010 / 2);
+    const int r = std::max(1, ticks.t020);
+    const double factor = lvl == 0 ? 10.0 : lvl == 1 ? 7.5 : 5.0;
+    const double fa = result->fullAmpl;
+    const float weight = float(fa * 1e-9);
+
+    std::vector<double> mn(static_cast<size_t>(n));
+    std::vector<double> mx(static_cast<size_t>(n));
+    for (int p = 0; p < numPitches; ++p) {
+        const std::vector<float> &cum = cumBackgr[size_t(p)];
+        for (int i = 0; i < n; ++i) {
+            double smallest = NUM_DOUBLE_MAX;
+            double largest = 0.0;
+            const int kEnd = std::min(i + reach, n - 1);
+            for (int k = std::max(i - reach, 0); k < kEnd; k += 2) {
+                const float s = (cum[size_t(k) + 2] - cum[size_t(k)]) * 0.5f;
+                smallest = std::min(smallest, double(s));
+                largest = std::max(largest, double(s));
+            }
+            mn[size_t(i)] = smallest;
+            mx[size_t(i)] = largest;
+        }
+        double runMin = NUM_DOUBLE_MAX;
+        int arg = -1;
+        for (int i = 0; i < n; ++i) {
+            if (runMin >= mx[size_t(i)]) {
+                runMin = mx[size_t(i)];
+                arg = i;
+            }
+            const double m = mn[size_t(i)];
+            if (!(m > 0.001 * fa && m > factor * runMin))
+                continue;
+            int lo = arg + reach;
+            int hi = i - reach;
+            if (hi < lo)
+                lo = hi = (i + arg) / 2;
+            int s = lo;
+            while (s < hi && s + reach >= 0 && s + reach < n && mn[size_t(s + reach)] <= 0.5 * m)
+                ++s;
+            ToneArea area;
+            area.init(s - r, s, hi, hi + r, weight);
+            areas.append(area);
+            pitches.append(ToneAreaPitch{p, weight});
+            runMin = mx[size_t(i)];
+            arg = i;
+        }
+    }
+}
+
+// ---- level step
+
+bool ToneAreaAnalyzer::calcLevel(int level, CBackgrWorkProt *prot)
+{
+    // The instrument net is built for every level, though nothing evaluates it:
+    // every onset gets area group 0.
+    InstrRecog instrRecog;
+    if (recog)
+        instrRecog.init(recog);
+
+    const int n = geo.numSamples;
+    const int p = numPitches;
+    const size_t lv = size_t(level);
+
+    QVector<ToneArea> areas;
+    QVector<ToneAreaPitch> pitches;
+    addFluxCandidates(areas, pitches);
+    for (int type = 0; type <= level; ++type)
+        addHarmonicCandidates(areas, pitches, type);
+    addRiseCandidates(areas, pitches, level);
+
+    QVector<int> assign;
+    combineAreasToSharp(n, areas, assign);
+
+    // Area index of every onset position (-1: none).
+    std::vector<int> areaOfSample(size_t(n), -1);
+    for (int pos : assign)
+        if (pos >= 0)
+            areaOfSample[size_t(pos)] = 0;
+    std::vector<int> &bounds = result->m_areaBounds[lv];
+    bounds.clear();
+    for (int s = 0; s < n; ++s) {
+        if (areaOfSample[size_t(s)] >= 0) {
+            areaOfSample[size_t(s)] = int(bounds.size());
+            bounds.push_back(s);
+        }
+    }
+    const int numAreas = int(bounds.size());
+    bounds.push_back(n);
+    result->areaCounts[lv] = numAreas;
+
+    std::vector<std::vector<AreaTone>> &states = result->toneStates[lv];
+    states.assign(size_t(p), std::vector<AreaTone>(size_t(numAreas)));
+    for (int c = 0; c < assign.size(); ++c)
+        if (assign[c] >= 0)
+            states[size_t(pitches[c].pitch)][size_t(areaOfSample[size_t(assign[c])])].state = AreaTone::STATE_ONSET;
+
+    for (int a = 0; a < numAreas; ++a) {
+        for (int q = 0; q < p; ++q) {
+            AreaTone &entry = states[size_t(q)][size_t(a)];
+            if (entry.state == AreaTone::STATE_ONSET)
+                entry.groups = 1;
+        }
+        if (prot && !prot->setProgress(double(a) / double(numAreas)))
+            return false;
+    }
+    for (std::vector<AreaTone> &row : states) {
+        qint32 carried = 0;
+        for (AreaTone &entry : row) {
+            if (entry.state == AreaTone::STATE_ONSET) {
+                carried = entry.groups;
+            } else {
+                entry.groups = carried;
+                if (entry.state == AreaTone::STATE_END)
+                    carried = 0;
+            }
+        }
+    }
+
+    std::vector<std::vector<float>> &amp = result->areaAmpls[lv];
+    amp.assign(size_t(p), std::vector<float>(size_t(numAreas)));
+    for (int q = 0; q < p; ++q) {
+        const std::vector<float> &cum = cumBackgr[size_t(q)];
+        for (int a = 0; a < numAreas; ++a)
+            amp[size_t(q)][size_t(a)] = cum[size_t(bounds[size_t(a) + 1])] - cum[size_t(bounds[size_t(a)])];
+    }
+
+    if (geo.minPitch < MIDDLE_C && geo.maxPitch > MIDDLE_C) {
+        suppressLowNeighbours(amp, 0, MIDDLE_C - 1 - geo.minPitch);
+        suppressHighBroadband(amp, MIDDLE_C - geo.minPitch, p - 1);
+    }
+
+    excludeNeighbours(amp);
+
+    result->rebuildGroupSums(level);
+    result->rebuildAlterTab(level);
+    return true;
+}
+
+void ToneAreaAnalyzer::excludeNeighbours(std::vector<std::vector<float>> &amp)
+{
+    // Each comparison sees the previous one's result, so a rising run keeps only
+    // its top.
+    const size_t p = amp.size();
+    for (size_t q = 0; q + 1 < p; ++q) {
+        std::vector<float> &low = amp[q];
+        std::vector<float> &high = amp[q + 1];
+        for (size_t a = 0; a < low.size(); ++a) {
+            if (low[a] < high[a])
+                low[a] = 0.0f;
+            else
+                high[a] = 0.0f;
+        }
+    }
+}
+
+void ToneAreaAnalyzer::suppressLowNeighbours(std::vector<std::vector<float>> &amp, int first, int last)
+{
+    if (last < first)
+        return;
+    const int p = int(amp.size());
+    const std::vector<std::vector<float>> copy(amp);
+    for (int q = first; q <= last; ++q) {
+        std::vector<float> &row = amp[size_t(q)];
+        for (size_t a = 0; a < row.size(); ++a) {
+            double m = 0.0;
+            if (q > 0)
+                m = std::max(m, double(copy[size_t(q) - 1][a]));
+            if (q < p - 1)
+                m = std::max(m, double(copy[size_t(q) + 1][a]));
+            row[a] = float(std::max(double(copy[size_t(q)][a]) - 2.0 * m, 0.0));
+        }
+    }
+}
+
+void ToneAreaAnalyzer::suppressHighBroadband(std::vector<std::vector<float>> &amp, int first, int last)
+{
+    if (last < first)
+        return;
+    const int p = int(amp.size());
+    std::vector<std::vector<float>> low(amp);
+    for (int q = 0; q < p; ++q) {
+        for (size_t a = 0; a < low[size_t(q)].size(); ++a) {
+            float m = amp[size_t(q)][a];
+            if (q > 0)
+                m = std::min(m, amp[size_t(q) - 1][a]);
+            if (q < p - 1)
+                m = std::min(m, amp[size_t(q) + 1][a]);
+            low[size_t(q)][a] = m;
+        }
+    }
+    for (int q = first; q <= last; ++q) {
+        std::vector<float> &row = amp[size_t(q)];
+        for (size_t a = 0; a < row.size(); ++a) {
+            double wide = 0.0;
+            for (int k = std::max(q - 2, 0); k <= std::min(q + 2, p - 1); ++k)
+                wide = std::max(wide, double(low[size_t(k)][a]));
+            row[a] = float(std::max(double(row[a]) - 5.0 * wide, 0.0));
+        }
+    }
+}
