@@ -16,6 +16,7 @@ export QT_QPA_PLATFORM=offscreen
 ASAN_TARGETS="test_foundation_archive"
 # -- asan: audio input
 ASAN_TARGETS="$ASAN_TARGETS test_wave_pool"
+ASAN_TARGETS="$ASAN_TARGETS test_wave_audio"
 # -- asan: spectrum
 ASAN_TARGETS="$ASAN_TARGETS test_wave_spectrum"
 # -- asan: music types and recognition

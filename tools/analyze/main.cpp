@@ -1,9 +1,46 @@
 // marisco-analyze: runs the analysis road on one recording without the GUI and
 // prints what it found, with the time each step took.
-#include <QCoreApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
+#include <QThreadPool>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+#include "wave/CAudioFileIO.h"
+#include "wave/CWavePool.h"
+
+namespace {
+
+double peakRssMiB()
+{
+    struct rusage ru = {};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_maxrss) / 1024.0; // Linux reports KiB
+}
+
+// Stage timings in the order they ran.
+struct Stages
+{
+    QElapsedTimer total;
+    QElapsedTimer stage;
+    QJsonObject seconds;
+    QStringList order;
+
+    void start() { stage.start(); }
+    void done(const QString &name)
+    {
+        seconds[name] = double(stage.nsecsElapsed()) / 1e9;
+        order << name;
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -12,19 +49,79 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription("Analyses a recording (WAVE, MP3, Windows Media) without the GUI.");
     parser.addHelpOption();
-    parser.addPositionalArgument("RECORDING", "The recording to analyse.");
+    parser.addPositionalArgument("RECORDING", "The recording to analyse (.wav, .mp3, .wma, .wmv, .asf).");
+    const QCommandLineOption threadsOpt("threads", "Size of the global thread pool.", "N");
+    const QCommandLineOption wpoolOpt("wpool", "Write the first channel as a .wpool file.", "FILE");
+    const QCommandLineOption jsonOpt("json", "Print one JSON object on stdout.");
+    parser.addOption(threadsOpt);
+    parser.addOption(wpoolOpt);
+    parser.addOption(jsonOpt);
     parser.process(app);
+
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (parser.positionalArguments().size() != 1) {
         err << "marisco-analyze: name one recording\n";
         return 2;
     }
-    const QString path = parser.positionalArguments().first();
-    if (!QFileInfo(path).isFile()) {
-        err << "marisco-analyze: no such file: " << path << "\n";
-        return 1;
+    if (parser.isSet(threadsOpt)) {
+        bool ok = false;
+        const int n = parser.value(threadsOpt).toInt(&ok);
+        if (!ok || n < 1) {
+            err << "marisco-analyze: --threads needs a count of at least 1\n";
+            return 2;
+        }
+        QThreadPool::globalInstance()->setMaxThreadCount(n);
     }
-    out << "recording: " << path << "\n";
+    const QString path = parser.positionalArguments().first();
+
+    Stages st;
+    st.total.start();
+
+    // Load: separate channels, as the recognition document reads a recording.
+    st.start();
+    CWavePool *raw1 = nullptr, *raw2 = nullptr;
+    QString msg;
+    const bool loaded = CAudioFileIO::createWavePoolFromAudioFile(path, true, raw1, raw2, msg, nullptr);
+    std::unique_ptr<CWavePool> pool1(raw1), pool2(raw2);
+    if (!loaded) {
+        err << msg << "\n";
+        return 2;
+    }
+    st.done("load");
+
+    if (parser.isSet(wpoolOpt)) {
+        st.start();
+        QString error;
+        if (!pool1->saveFile(parser.value(wpoolOpt), &error)) {
+            err << error << "\n";
+            return 2;
+        }
+        st.done("wpool");
+    }
+
+    st.seconds["total"] = double(st.total.nsecsElapsed()) / 1e9;
+    const int channels = pool2 ? 2 : 1;
+    if (parser.isSet(jsonOpt)) {
+        QJsonObject o;
+        o["file"] = path;
+        o["channels"] = channels;
+        o["sampleRate"] = pool1->sampleRate;
+        o["samples"] = pool1->numSamples();
+        o["durationSec"] = pool1->numSamples() * pool1->sampleTime();
+        o["seconds"] = st.seconds;
+        o["peakRssMiB"] = peakRssMiB();
+        out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
+        return 0;
+    }
+    out << "recording:   " << path << "\n";
+    out << "channels:    " << channels << "\n";
+    out << "sample rate: " << pool1->sampleRate << " Hz\n";
+    out << "samples:     " << pool1->numSamples() << " per channel ("
+        << QString::number(pool1->numSamples() * pool1->sampleTime(), 'f', 3) << " s)\n";
+    for (const QString &name : st.order)
+        out << "time " << name << ": " << QString::number(st.seconds[name].toDouble(), 'f', 3) << " s\n";
+    out << "time total: " << QString::number(st.seconds["total"].toDouble(), 'f', 3) << " s\n";
+    out << "peak memory: " << QString::number(peakRssMiB(), 'f', 1) << " MiB\n";
     return 0;
 }
