@@ -14,6 +14,7 @@
 
 #include "wave/CAudioFileIO.h"
 #include "wave/CWavePool.h"
+#include "wave/QLame.h"
 
 namespace {
 
@@ -74,6 +75,9 @@ int main(int argc, char **argv)
         QThreadPool::globalInstance()->setMaxThreadCount(n);
     }
     const QString path = parser.positionalArguments().first();
+    // The folders that the sound manager hands to LAME when the program starts.
+    VltHelper::QLame::setSearchFolders({QCoreApplication::applicationDirPath(),
+                                        VltHelper::QLame::developmentFolder()});
 
     Stages st;
     st.total.start();
