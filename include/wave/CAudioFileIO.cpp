@@ -1,5 +1,6 @@
 #include "wave/CAudioFileIO.h"
 
+#include "wave/CMediaRead.h"
 #include "wave/CMp3FileIO.h"
 #include "wave/CWaveFileIO.h"
 
@@ -14,6 +15,8 @@ bool CAudioFileIO::createWavePoolFromAudioFile(const QString &fileName, bool sep
         return CWaveFileIO::createWavePoolFromWaveFile(fileName, separateChannels, pool1, pool2, msg, prot);
     if (endsWith(".mp3"))
         return CMp3FileIO::createWavePoolFromMp3File(fileName, separateChannels, pool1, pool2, msg, prot);
+    if (endsWith(".wma") || endsWith(".wmv") || endsWith(".asf"))
+        return CMediaRead::createWavePoolFromMediaFile(fileName, separateChannels, pool1, pool2, msg, prot);
     msg = tr("Fehler beim Lesen von Audio-Datei '%1': Nicht unterstütztes Format.").arg(fileName);
     return false;
 }
