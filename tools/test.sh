@@ -17,6 +17,7 @@ ASAN_TARGETS="test_foundation_archive"
 # -- asan: audio input
 ASAN_TARGETS="$ASAN_TARGETS test_wave_pool"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_audio"
+ASAN_TARGETS="$ASAN_TARGETS test_platform_wmf"
 # -- asan: spectrum
 ASAN_TARGETS="$ASAN_TARGETS test_wave_spectrum"
 # -- asan: music types and recognition
