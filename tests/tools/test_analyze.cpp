@@ -1,0 +1,75 @@
+// The analysis tool as a user runs it: what it prints, its exit codes and the
+// ".wpool" it writes.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+using testing::marisco::makeTempDir;
+using testing::marisco::runTool;
+
+namespace {
+
+struct ToolRun
+{
+    int code = -1;
+    QByteArray out, err;
+};
+
+ToolRun analyze(const QStringList &args)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + "/marisco-analyze", args);
+    ToolRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.code = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+TEST(AnalyzeTool, JsonOfAStereoWaveAndItsPool)
+{
+    const QString dir = makeTempDir("analyze");
+    const QString wav = dir + "/x.wav";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "2", "sine", "440"}));
+    const ToolRun r = analyze({"--threads", "2", "--json", "--wpool", dir + "/x.wpool", wav});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(o["file"].toString(), wav);
+    EXPECT_EQ(o["channels"].toInt(), 2);
+    EXPECT_EQ(o["sampleRate"].toInt(), 44100);
+    EXPECT_EQ(o["samples"].toInt(), 88200);
+    EXPECT_TRUE(o["seconds"].toObject().contains("load"));
+    EXPECT_TRUE(o["seconds"].toObject().contains("total"));
+    EXPECT_GT(o["peakRssMiB"].toDouble(), 0.0);
+    EXPECT_EQ(QFileInfo(dir + "/x.wpool").size(), 8 + 2 * 88200);
+}
+
+TEST(AnalyzeTool, UserFailuresExitWithTwo)
+{
+    const QString dir = makeTempDir("analyze-bad");
+    struct
+    {
+        QStringList args;
+        const char *stderrStart;
+    } cases[] = {
+        {{dir + "/missing.wav"}, "Fehler beim Laden der Datei"},
+        {{dir + "/a.aiff"}, "Fehler beim Lesen von Audio-Datei"},
+        {{"--threads", "0", dir + "/a.wav"}, "marisco-analyze: --threads"},
+        {{}, "marisco-analyze: name one recording"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun r = analyze(c.args);
+        EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(c.stderrStart)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
