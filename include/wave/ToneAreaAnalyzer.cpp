@@ -58,6 +58,8 @@ bool ToneAreaAnalyzer::runFromCurves(const ToneAreaGeometry &geometry, const Ton
     cumProfile = std::move(newCumProfile);
     cumBackgr = std::move(newCumBackgr);
     smoothCurves();
+    for (CandidateList &list : candidateCache)
+        list = CandidateList();
     return analyse(prot, from, to);
 }
 
@@ -340,11 +342,22 @@ bool ToneAreaAnalyzer::calcLevel(int level, CBackgrWorkProt *prot)
     const int p = numPitches;
     const size_t lv = size_t(level);
 
+    // The flux and harmonic candidates do not depend on the level: each list is
+    // found once and joined in the same order for every level.
     QVector<ToneArea> areas;
     QVector<ToneAreaPitch> pitches;
-    addFluxCandidates(areas, pitches);
-    for (int type = 0; type <= level; ++type)
-        addHarmonicCandidates(areas, pitches, type);
+    for (int kind = 0; kind <= level; ++kind) {
+        CandidateList &list = candidateCache[size_t(kind)];
+        if (!list.valid) {
+            if (kind == 0)
+                addFluxCandidates(list.areas, list.pitches);
+            else
+                addHarmonicCandidates(list.areas, list.pitches, kind);
+            list.valid = true;
+        }
+        areas += list.areas;
+        pitches += list.pitches;
+    }
     addRiseCandidates(areas, pitches, level);
 
     QVector<int> assign;

@@ -106,6 +106,15 @@ private:
     std::vector<float> amplLong;
     std::vector<std::vector<float>> cumBackgr;
 
+    // Candidates that every level shares: [0] flux, [t] harmonic type t.
+    struct CandidateList
+    {
+        bool valid = false;
+        QVector<ToneArea> areas;
+        QVector<ToneAreaPitch> pitches;
+    };
+    CandidateList candidateCache[5];
+
     ToneAreaGeometry geo;
     ToneAreaTicks ticks;
     int numPitches = 0;
