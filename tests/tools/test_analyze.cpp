@@ -51,6 +51,28 @@ TEST(AnalyzeTool, JsonOfAStereoWaveAndItsPool)
     EXPECT_TRUE(o["seconds"].toObject().contains("total"));
     EXPECT_GT(o["peakRssMiB"].toDouble(), 0.0);
     EXPECT_EQ(QFileInfo(dir + "/x.wpool").size(), 8 + 2 * 88200);
+    const QJsonObject spec = o["spectrum"].toObject();
+    EXPECT_EQ(spec["bins"].toInt(), 1025);
+    EXPECT_EQ(spec["binHz"].toDouble(), 10.7666015625);
+    EXPECT_EQ(spec["waveRate"].toInt(), 22050);
+    EXPECT_EQ(spec["samples"].toInt(), 191) << "2 s: windows start every 440 or 442 samples";
+    EXPECT_TRUE(o["seconds"].toObject().contains("spectrum"));
+}
+
+TEST(AnalyzeTool, SpecDumpHasTheSizeOfItsForm)
+{
+    const QString dir = makeTempDir("analyze-spec");
+    const QString wav = dir + "/m.wav";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth", "1", "pluck", "220"}));
+    const ToolRun r = analyze({"--json", "--spec", dir + "/m.spec", wav});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject spec = QJsonDocument::fromJson(r.out).object()["spectrum"].toObject();
+    const qint64 S = spec["samples"].toInt(), B = spec["bins"].toInt();
+    EXPECT_EQ(B, 1025);
+    EXPECT_EQ(QFileInfo(dir + "/m.spec").size(), 44 + 12 * B + S * (12 + 4 * B));
+    const ToolRun bad = analyze({"--spec", dir + "/no/such/folder/m.spec", wav});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.startsWith("marisco-analyze: cannot write")) << bad.err.toStdString();
 }
 
 TEST(AnalyzeTool, UserFailuresExitWithTwo)

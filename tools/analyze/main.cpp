@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
@@ -13,7 +14,10 @@
 #include <memory>
 
 #include "wave/CAudioFileIO.h"
+#include "SerArchive.h"
 #include "wave/CWavePool.h"
+#include "wave/CWaveSpectrum.h"
+#include "wave/WaveSpectrumCalc.h"
 #include "wave/QLame.h"
 
 namespace {
@@ -41,6 +45,25 @@ struct Stages
     }
 };
 
+// The research dump of a spectrum, with deviations.
+bool writeSpec(CWaveSpectrum &spectrum, const QString &fileName, QString *error)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = "marisco-analyze: cannot write " + fileName;
+        return false;
+    }
+    QDataStream stream(&f);
+    initArchiveStream(stream);
+    SerArchive ar(&stream, true, true);
+    spectrum.serialize(ar, true, nullptr);
+    if (stream.status() != QDataStream::Ok || !f.flush()) {
+        *error = "marisco-analyze: cannot write " + fileName;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -54,8 +77,10 @@ int main(int argc, char **argv)
     const QCommandLineOption threadsOpt("threads", "Size of the global thread pool.", "N");
     const QCommandLineOption wpoolOpt("wpool", "Write the first channel as a .wpool file.", "FILE");
     const QCommandLineOption jsonOpt("json", "Print one JSON object on stdout.");
+    const QCommandLineOption specOpt("spec", "Write the spectrum as a .spec dump (with deviations).", "FILE");
     parser.addOption(threadsOpt);
     parser.addOption(wpoolOpt);
+    parser.addOption(specOpt);
     parser.addOption(jsonOpt);
     parser.process(app);
 
@@ -104,6 +129,29 @@ int main(int argc, char **argv)
         st.done("wpool");
     }
 
+    // Spectrum: the document's defaults (0.1 s window, 100 samples per second,
+    // 10 kHz, Gaussian window 2.0, deviations and regrouping), both channels
+    // averaged.
+    st.start();
+    QString specError;
+    std::unique_ptr<CWaveSpectrum> spectrum(Wave_createFFTSpectrumFromPool(
+        pool1.get(), pool2.get(), pool2 ? 0 : 1, 0, pool1->numSamples() - 1,
+        Wave_calcFFTSize(0.1, pool1->getSampleRate()), 100.0, 1, 2.0, true, true, 10000.0, &specError, nullptr));
+    if (!spectrum) {
+        err << specError << "\n";
+        return 2;
+    }
+    st.done("spectrum");
+    if (parser.isSet(specOpt)) {
+        st.start();
+        QString error;
+        if (!writeSpec(*spectrum, parser.value(specOpt), &error)) {
+            err << error << "\n";
+            return 2;
+        }
+        st.done("spec");
+    }
+
     st.seconds["total"] = double(st.total.nsecsElapsed()) / 1e9;
     const int channels = pool2 ? 2 : 1;
     if (parser.isSet(jsonOpt)) {
@@ -113,6 +161,12 @@ int main(int argc, char **argv)
         o["sampleRate"] = pool1->sampleRate;
         o["samples"] = pool1->numSamples();
         o["durationSec"] = pool1->numSamples() * pool1->sampleTime();
+        QJsonObject spec;
+        spec["samples"] = spectrum->numSamples();
+        spec["bins"] = spectrum->numFrqs();
+        spec["binHz"] = spectrum->frq(1);
+        spec["waveRate"] = spectrum->waveRate();
+        o["spectrum"] = spec;
         o["seconds"] = st.seconds;
         o["peakRssMiB"] = peakRssMiB();
         out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
@@ -123,6 +177,8 @@ int main(int argc, char **argv)
     out << "sample rate: " << pool1->sampleRate << " Hz\n";
     out << "samples:     " << pool1->numSamples() << " per channel ("
         << QString::number(pool1->numSamples() * pool1->sampleTime(), 'f', 3) << " s)\n";
+    out << "spectrum:    " << spectrum->numSamples() << " samples of " << spectrum->numFrqs() << " bins ("
+        << QString::number(spectrum->frq(1), 'f', 4) << " Hz) at a wave rate of " << spectrum->waveRate() << " Hz\n";
     for (const QString &name : st.order)
         out << "time " << name << ": " << QString::number(st.seconds[name].toDouble(), 'f', 3) << " s\n";
     out << "time total: " << QString::number(st.seconds["total"].toDouble(), 'f', 3) << " s\n";
