@@ -21,6 +21,7 @@ ASAN_TARGETS="$ASAN_TARGETS test_platform_wmf"
 # -- asan: spectrum
 ASAN_TARGETS="$ASAN_TARGETS test_wave_spectrum"
 # -- asan: music types and recognition
+ASAN_TARGETS="$ASAN_TARGETS test_wave_carpet"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_beattab"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_musictypes"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet test_recog_tonearea"

@@ -6,6 +6,9 @@
 
 #include <vector>
 
+class CBackgrWorkProt;
+struct SerArchive;
+
 // One tone of a carpet sample (22 bytes).
 struct CToneCarpetEntry
 {
@@ -50,7 +53,19 @@ public:
     std::vector<CToneCarpetSample> &samples() { return m_samples; }
     const std::vector<CToneCarpetSample> &samples() const { return m_samples; }
 
+    // The ".carpet" archive form: channels, sample count, then per sample its
+    // entries (per channel the amplitude and onset codes, the 16 partial codes,
+    // the step). Reports i / numSamples after sample i to prot (may be null).
+    // False when the user cancelled, and also when a loaded stream is damaged
+    // (bad channel count, a count larger than the data, a truncated stream; the
+    // stream's status then is not Ok). A failed or cancelled load leaves the
+    // carpet unchanged.
+    bool serialize(SerArchive &ar, CBackgrWorkProt *prot);
+
 private:
+    bool load(SerArchive &ar, CBackgrWorkProt *prot);
+    bool store(SerArchive &ar, CBackgrWorkProt *prot);
+
     qint32 m_channels = 1;
     qint32 m_numSamples = 1;
     std::vector<CToneCarpetSample> m_samples;

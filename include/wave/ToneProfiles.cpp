@@ -46,17 +46,45 @@ void filterOnsetToneProfile(const std::vector<const std::vector<double> *> &wind
     if (winds.empty() || n == 0)
         return;
     radius = std::max(0, radius);
-    const double count = double(winds.size());
-    for (int k = 0; k < n; ++k) {
-        const int lo = std::max(0, k - radius);
-        const int hi = std::min(k + radius, n - 1);
-        double acc = 0.0;
-        for (const std::vector<double> *w : winds) {
-            double m = (*w)[lo];
-            for (int j = lo + 1; j <= hi; ++j)
-                m = std::max(m, (*w)[j]);
-            acc += std::max(0.0, m);
+    const int width = 2 * radius + 1;
+
+    // Running maxima over blocks of the window's width, forwards (g) and
+    // backwards (h): a full window spans at most two blocks, so its maximum is
+    // max(h[lo], g[hi]) - linear time per wind instead of width times that.
+    thread_local std::vector<double> acc;
+    thread_local std::vector<double> g;
+    thread_local std::vector<double> h;
+    acc.assign(size_t(n), 0.0);
+    g.resize(size_t(n));
+    h.resize(size_t(n));
+    const int fullLo = radius;          // first k whose window is not cut by the start
+    const int fullHi = n - 1 - radius;  // last k whose window is not cut by the end
+    for (const std::vector<double> *wp : winds) {
+        const double *w = wp->data();
+        for (int b = 0; b < n; b += width) {
+            const int e = std::min(b + width, n);
+            g[b] = w[b];
+            for (int i = b + 1; i < e; ++i)
+                g[i] = std::max(g[i - 1], w[i]);
+            h[e - 1] = w[e - 1];
+            for (int i = e - 2; i >= b; --i)
+                h[i] = std::max(h[i + 1], w[i]);
         }
-        profile[k] = std::max(0.0, profile[k] - acc / count);
+        for (int k = 0; k < n; ++k) {
+            double m;
+            if (k >= fullLo && k <= fullHi) {
+                m = std::max(h[k - radius], g[k + radius]);
+            } else {
+                const int lo = std::max(0, k - radius);
+                const int hi = std::min(k + radius, n - 1);
+                m = w[lo];
+                for (int j = lo + 1; j <= hi; ++j)
+                    m = std::max(m, w[j]);
+            }
+            acc[k] += std::max(0.0, m);
+        }
     }
+    const double count = double(winds.size());
+    for (int k = 0; k < n; ++k)
+        profile[k] = std::max(0.0, profile[k] - acc[k] / count);
 }

@@ -119,6 +119,36 @@ TEST(ToneProfiles, OnsetFilterKeepsOnlyWhatIsNew)
     std::vector<double> q(5, 3.0);
     filterOnsetToneProfile({&a, &b}, q, 0);
     EXPECT_EQ(q, (std::vector<double>{3.0, 3.0, 1.0, 3.0, 3.0}));
+    // Against the plain definition on random data, for several radii and sizes.
+    unsigned seed = 5;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) % 1000) / 500.0 - 0.4;
+    };
+    for (int n : {1, 7, 11, 12, 40, 1380}) {
+        for (int radius : {0, 1, 5, 30}) {
+            std::vector<std::vector<double>> w(3, std::vector<double>(size_t(n)));
+            std::vector<double> prof(static_cast<size_t>(n));
+            for (auto &v : w)
+                for (double &x : v)
+                    x = rnd();
+            for (double &x : prof)
+                x = rnd();
+            std::vector<double> expect(prof);
+            for (int k = 0; k < n; ++k) {
+                double acc = 0.0;
+                for (const auto &v : w) {
+                    double m = -1e300;
+                    for (int j = std::max(0, k - radius); j <= std::min(k + radius, n - 1); ++j)
+                        m = std::max(m, v[j]);
+                    acc += std::max(0.0, m);
+                }
+                expect[k] = std::max(0.0, prof[k] - acc / 3.0);
+            }
+            filterOnsetToneProfile({&w[0], &w[1], &w[2]}, prof, radius);
+            ASSERT_EQ(prof, expect) << n << " " << radius;
+        }
+    }
     // Without winds nothing changes.
     std::vector<double> r = {1.0, 2.0};
     filterOnsetToneProfile({}, r, 5);
