@@ -1,9 +1,42 @@
 #include "wave/ToneProfiles.h"
 
 #include "ToolsErr.h"
+#include "ValueCodeTables.h"
+#include "wave/COTProfileFormat.h"
+#include "wave/CWaveSpectrum.h"
 #include "wave/CWindowFunc.h"
+#include "wave/ToneRecogCaches.h"
 
 #include <algorithm>
+#include <cmath>
+
+void getToneProfileFromSpectrum(const CWaveSpectrum *spectrum, const CSpecSample &sample,
+                                const COTProfileFormat &format, CToneProfileCacheSample &out)
+{
+    if (!spectrum)
+        ERR("getToneProfileFromSpectrum - No wave spectrum specified");
+    if (sample.numFrqs() != spectrum->numFrqs())
+        ERR("getToneProfileFromSpectrum - Invalid sample size");
+    std::vector<double> &profile = out.profile;
+    profile.assign(size_t(format.numExtSteps), 0.0);
+    const int numBins = sample.numFrqs();
+    for (int i = 0; i < numBins; ++i) {
+        const CSpecBin &bin = sample.bins[size_t(i)];
+        const double a = AMPL_CODE_VALUES[bin.ampl];
+        if (a == 0.0)
+            continue;
+        const double f = spectrum->frq(i);
+        if (f == 0.0)
+            continue;
+        const double frq = f + DEV_CODE_VALUES[bin.dev];
+        if (!(frq > 0.0))
+            continue;
+        const double pitch = 69.0 + 12.0 * std::log2(frq / format.stdPitchFrq);
+        const int s = format.stepOfPitch(pitch);
+        if (s >= 0 && s < format.numExtSteps)
+            profile[size_t(s)] += a;
+    }
+}
 
 void smoothToneProfile(std::vector<double> &profile, int size, int windowKind, double param)
 {
