@@ -26,7 +26,7 @@ ASAN_TARGETS="$ASAN_TARGETS test_wave_beattab"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_musictypes"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet test_recog_tonearea"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_quantize"
-ASAN_TARGETS="$ASAN_TARGETS test_wave_chords"
+ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
