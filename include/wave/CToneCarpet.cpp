@@ -3,9 +3,11 @@
 #include "CBackgrWorkProt.h"
 #include "SerArchive.h"
 #include "ToolsErr.h"
+#include "ConstNum.h"
 #include "ValueCodeTables.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool CToneCarpetEntry::isMono() const
 {
@@ -117,4 +119,99 @@ bool CToneCarpet::load(SerArchive &ar, CBackgrWorkProt *prot)
     m_numSamples = numSamples;
     m_samples.swap(samples);
     return true;
+}
+
+namespace {
+
+double rowNorm(const COTProfileRow &r)
+{
+    double s = 0.0;
+    for (int j = 0; j < 16; ++j)
+        s += r[j] * r[j];
+    return std::sqrt(s);
+}
+
+void scaleToUnitNorm(COTProfileRow &r)
+{
+    const double n = rowNorm(r);
+    if (n <= 1e-4) {
+        r = COTProfileRow();
+        return;
+    }
+    for (int j = 0; j < 16; ++j)
+        r[j] /= n;
+}
+
+} // namespace
+
+void CToneCarpetSample::setFromProfiles(const COTProfile *const plain[2],
+                                        const COTProfile *const onset[2])
+{
+    if (!plain[0] || !onset[0])
+        ERR("CToneCarpetSample::setFromProfiles - No [0] structures specified");
+    if ((plain[1] == nullptr) != (onset[1] == nullptr))
+        ERR("CToneCarpetSample::setFromProfiles - There must be specified both or no R-channel structures");
+    const size_t n = plain[0]->size();
+    const int channels = plain[1] ? 2 : 1;
+    for (int c = 0; c < channels; ++c)
+        if (plain[c]->size() != n || onset[c]->size() != n)
+            ERR("CToneCarpetSample::setFromProfiles - Vector length inconsistency");
+
+    const double minAmpl = CUBIC_AMPL_MIN_STEP;
+    const quint8 silence = encodeAmplCode(0.0);
+    entries.clear();
+    for (size_t i = 0; i < n; ++i) {
+        quint8 a[2] = {0, 0};
+        quint8 b[2] = {0, 0};
+        COTProfileRow shape[2];
+        bool present = false;
+        for (int c = 0; c < channels; ++c) {
+            const COTProfileRow &p = (*plain[c])[i];
+            const COTProfileRow &o = (*onset[c])[i];
+            const double nP = rowNorm(p);
+            const double nO = rowNorm(o);
+            const double m = std::max(nP, nO);
+            a[c] = encodeAmplCode(m);
+            b[c] = silence;
+            if (!(decodeAmplCode(a[c]) > 0.0))
+                continue;
+            b[c] = encodeAmplCode(nO);
+            COTProfileRow src;
+            if (nP > minAmpl && nO > minAmpl) {
+                for (int j = 0; j < 16; ++j)
+                    src[j] = o[j] + (m - nO) * p[j] / nP;
+            } else if (nP > minAmpl) {
+                src = p;
+            } else {
+                src = o;
+            }
+            scaleToUnitNorm(src);
+            shape[c] = src;
+            present = true;
+        }
+        if (!present)
+            continue;
+
+        CToneCarpetEntry e;
+        e.toneStep = qint16(i);
+        COTProfileRow h;
+        if (channels == 1) {
+            e.amplCode[0] = a[0];
+            e.onsetCode[0] = b[0];
+            h = shape[0];
+        } else {
+            for (int c = 0; c < 2; ++c) {
+                e.amplCode[c] = a[c];
+                e.onsetCode[c] = b[c];
+            }
+            const double w0 = decodeAmplCode(a[0]);
+            const double w1 = decodeAmplCode(a[1]);
+            for (int j = 0; j < 16; ++j)
+                h[j] = shape[0][j] * w0 + shape[1][j] * w1;
+            scaleToUnitNorm(h);
+        }
+        for (int j = 0; j < 16; ++j)
+            e.harmonicCodes[j] = encodeAmplCode(h[j]);
+        entries.push_back(e);
+    }
 }

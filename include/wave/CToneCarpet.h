@@ -2,6 +2,8 @@
 // The tone carpet: per spectrum sample the pitch steps at which a tone sounds,
 // each with its amplitude, onset amplitude and partial shape as 8-bit amplitude
 // codes. Each sample is written by one worker at a time; the carpet has no lock.
+#include "wave/OTMap.h"
+
 #include <QtGlobal>
 
 #include <vector>
@@ -36,6 +38,11 @@ static_assert(sizeof(CToneCarpetEntry) == 22, "a carpet entry takes 22 bytes");
 struct CToneCarpetSample
 {
     std::vector<CToneCarpetEntry> entries;
+
+    // Replaces the entries by the rows (tone steps) of the overtone profiles that
+    // carry a positive amplitude. plain[0] and onset[0] are the left (or mono)
+    // channel; plain[1] and onset[1] the right one, both given or both null.
+    void setFromProfiles(const COTProfile *const plain[2], const COTProfile *const onset[2]);
 };
 
 class CToneCarpet

@@ -1,11 +1,18 @@
 #include "wave/ToneRecog.h"
 
+#include "CBackgrWorkProt.h"
+#include "ParallelFor.h"
 #include "Rounding.h"
 #include "ToolsErr.h"
+#include "ToolsNum.h"
+#include "ValueCodeTables.h"
 #include "wave/CToneCarpet.h"
 #include "wave/CWaveSpectrum.h"
+#include "wave/PitchHelpers.h"
+#include "wave/ThreadScratchPool.h"
 #include "wave/ToneProfiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -21,6 +28,30 @@ const int kEcoCacheSize = 10000;
 // Samples before the current one whose profiles count as already sounding.
 const int kOnsetWinds = 20;
 const int kOnsetRadius = 5;
+// Redistribution rounds on the overtone grid before the last one on the tone grid.
+const int kMonoOTIterations = 9;
+const int kStereoMixOTIterations = 8;
+const double kBoostFactor = 5.0;
+
+// The work vectors of one carpet sample, reused by each thread.
+struct CarpetScratch
+{
+    std::vector<double> tone;        // the mix (or mono) profile, tone grid
+    std::vector<double> toneOT;      // the same on the overtone grid
+    std::vector<double> toneCh[2];   // left and right, tone grid
+    std::vector<double> toneChOT[2]; // left and right, overtone grid
+    COTProfile plain[2];
+    COTProfile onset[2];
+    COTProfile ot;
+    COTProfile otRight;
+    COTProfile plaus;
+};
+
+ThreadScratchPool<CarpetScratch> &carpetScratchPool()
+{
+    static ThreadScratchPool<CarpetScratch> pool(60);
+    return pool;
+}
 
 } // namespace
 
@@ -324,4 +355,206 @@ void ToneRecog::getOnsetProfile(int sample, int channel, std::vector<double> &ou
     filterOnsetToneProfile(windProfiles, out, kOnsetRadius);
     for (int i = 0; i < numWinds; ++i)
         cache.unlockObject(winds[i]);
+}
+
+std::vector<double> ToneRecog::resampleToOTGrid(const std::vector<double> &profile) const
+{
+    CHECK_INIT("resampleToOTGrid");
+    if (int(profile.size()) != m_numExtToneSteps)
+        ERR("ToneRecog::resampleToOTGrid - Invalid tone profile size");
+    std::vector<double> out(size_t(m_numExtOTSteps), 0.0);
+    for (int s = 0; s < m_numExtToneSteps; ++s) {
+        const int t = m_toneToOTStep[size_t(s)];
+        if (t >= 0 && t < m_numExtOTSteps)
+            out[size_t(t)] += profile[size_t(s)];
+    }
+    return out;
+}
+
+void ToneRecog::calcCarpetSample(int sample)
+{
+    CHECK_INIT("calcCarpetSample");
+    if (sample < 0 || sample >= m_numSamples)
+        ERR("ToneRecog::calcCarpetSample - Invalid sample index");
+
+    bool isNew = false;
+    ThreadScratchPool<CarpetScratch>::Lease lease = carpetScratchPool().acquire(isNew);
+    CarpetScratch &w = *lease;
+    w.plaus.resize(size_t(m_numOTSteps));
+
+    const MapOTBoost boost{kBoostFactor, m_fmtTone440.stepOfPitch(48.0),
+                           m_fmtTone440.stepOfPitch(60.0)};
+    auto filterPlaus = [&](const COTProfile &p) {
+        for (int r = 0; r < m_numOTSteps; ++r)
+            m_harmonicFilter.filter(p[size_t(r)].v, w.plaus[size_t(r)].v);
+    };
+    auto mapCoarse = [&](const std::vector<double> &q, COTProfile &p) {
+        getOTProfileFromToneProfileMapOT(m_fmtOT, m_fmtOT, m_otMapOT, q, 1, w.plaus, p, nullptr);
+    };
+    auto mapFine = [&](const std::vector<double> &q, COTProfile &o) {
+        getOTProfileFromToneProfileMapOT(m_fmtTone440, m_fmtOT, m_toneMapOT, q, 1, w.plaus, o, &boost);
+    };
+    auto readProfile = [&](int channel, bool onsetPass, std::vector<double> &out) {
+        if (onsetPass) {
+            getOnsetProfile(sample, channel, out);
+            return;
+        }
+        CEnvCache<CToneProfileCacheSample> &cache = m_profileCaches[channel * 4];
+        CToneProfileCacheSample *obj = cache.getObject(sample, true);
+        out = obj->profile;
+        cache.unlockObject(obj);
+    };
+
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool onsetPass = pass == 1;
+        COTProfile *result = onsetPass ? w.onset : w.plain;
+        if (m_numChan == 1) {
+            readProfile(0, onsetPass, w.tone);
+            smoothToneProfile(w.tone, 2, 1, 2.0);
+            w.toneOT = resampleToOTGrid(w.tone);
+            getOTProfileFromToneProfile(m_fmtOT, w.toneOT, w.ot);
+            for (int it = 0; it < kMonoOTIterations; ++it) {
+                filterPlaus(w.ot);
+                mapCoarse(w.toneOT, w.ot);
+            }
+            filterPlaus(w.ot);
+            mapFine(w.tone, result[0]);
+            applyHarmonicTemplate(result[0]);
+            continue;
+        }
+        readProfile(0, onsetPass, w.toneCh[0]);
+        readProfile(1, onsetPass, w.toneCh[1]);
+        getMonoToneProfile(w.toneCh[0], w.toneCh[1], w.tone);
+        smoothToneProfile(w.tone, 2, 1, 2.0);
+        smoothToneProfile(w.toneCh[0], 2, 1, 2.0);
+        smoothToneProfile(w.toneCh[1], 2, 1, 2.0);
+        w.toneOT = resampleToOTGrid(w.tone);
+        w.toneChOT[0] = resampleToOTGrid(w.toneCh[0]);
+        w.toneChOT[1] = resampleToOTGrid(w.toneCh[1]);
+        getOTProfileFromToneProfile(m_fmtOT, w.toneOT, w.ot);
+        for (int it = 0; it < kStereoMixOTIterations; ++it) {
+            filterPlaus(w.ot);
+            mapCoarse(w.toneOT, w.ot);
+        }
+        w.otRight = w.ot;
+        COTProfile *state[2] = {&w.ot, &w.otRight};
+        for (int c = 0; c < 2; ++c) {
+            filterPlaus(*state[c]);
+            mapCoarse(w.toneChOT[c], *state[c]);
+            filterPlaus(*state[c]);
+            mapFine(w.toneCh[c], result[c]);
+            applyHarmonicTemplate(result[c]);
+        }
+    }
+
+    const COTProfile *plain[2] = {&w.plain[0], m_numChan == 2 ? &w.plain[1] : nullptr};
+    const COTProfile *onset[2] = {&w.onset[0], m_numChan == 2 ? &w.onset[1] : nullptr};
+    m_carpet->samples()[size_t(sample)].setFromProfiles(plain, onset);
+}
+
+bool ToneRecog::calcCarpet(int first, int last, CBackgrWorkProt *prot)
+{
+    CHECK_INIT("calcCarpet");
+    if (first < 0 || last >= m_numSamples || last < first)
+        ERR("ToneRecog::calcCarpet - Invalid sample area");
+    m_ecoCache.releaseAll();
+    return parallelForProt(first, last, [this](int s) { calcCarpetSample(s); }, prot);
+}
+
+void ToneRecog::getCarpetBackgrAmpl(int sample, int channel, int window, int k,
+                                    std::vector<double> &out)
+{
+    CHECK_INIT("getCarpetBackgrAmpl");
+    if (sample < 0 || sample >= m_numSamples)
+        ERR("ToneRecog::getCarpetBackgrAmpl - Invalid sample index");
+    if (window < 1)
+        ERR("ToneRecog::getCarpetBackgrAmpl - Invalid window size");
+    if (k < 0 || k >= window)
+        ERR("ToneRecog::getCarpetBackgrAmpl - Invalid k value");
+
+    out.assign(size_t(m_numPitches), 0.0);
+    const int end = int(std::min<qint64>(qint64(sample) + window, m_numSamples));
+    std::vector<CCarpetCacheSample *> taken;
+    taken.reserve(size_t(end - sample));
+    for (int s = sample; s < end; ++s)
+        taken.push_back(m_ecoCache.getObject(s, true));
+
+    const bool mix = channel < 0 || m_numChan == 1;
+    if (!mix && channel >= m_numChan)
+        ERR("ToneRecog::getCarpetBackgrAmpl - Invalid channel");
+    auto amplOf = [&](const CCarpetCacheSample *obj) -> const std::vector<quint8> & {
+        return mix ? obj->ampl : obj->channelAmpl[channel];
+    };
+    std::vector<double> vals(static_cast<size_t>(window));
+    for (int t = 0; t < m_numToneSteps; ++t) {
+        std::fill(vals.begin(), vals.end(), 0.0);
+        for (size_t n = 0; n < taken.size(); ++n)
+            vals[n] = decodeAmplCode(amplOf(taken[n])[size_t(t)]);
+        const double cur = vals[0];
+        std::nth_element(vals.begin(), vals.begin() + k, vals.end());
+        out[size_t(t / kTonePitchesPerTone)] += std::min(cur, vals[size_t(k)]);
+    }
+    for (CCarpetCacheSample *obj : taken)
+        m_ecoCache.unlockObject(obj);
+}
+
+int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequency,
+                               double &deviation, CBackgrWorkProt *prot)
+{
+    CHECK_INIT("calcStdPitchFrq");
+    if (channel < -1 || channel > 1)
+        ERR("ToneRecog::calcStdPitchFrq - Invalid channel");
+    // Never read beyond the carpet, whatever area the caller names.
+    first = std::max(first, 0);
+    last = std::min(last, m_carpet->numSamples() - 1);
+    if (last < first)
+        return 1;
+
+    const int n = last - first + 1;
+    double estimate[10];
+    double spread[10];
+    std::vector<double> sums(static_cast<size_t>(m_numPitches));
+    std::vector<double> weightSums(static_cast<size_t>(m_numPitches));
+    std::vector<double> devs;
+    std::vector<double> weights;
+    const std::vector<CToneCarpetSample> &samples = m_carpet->samples();
+    for (int k = -5; k <= 4; ++k) {
+        devs.clear();
+        weights.clear();
+        for (int s = first; s <= last; ++s) {
+            std::fill(sums.begin(), sums.end(), 0.0);
+            std::fill(weightSums.begin(), weightSums.end(), 0.0);
+            for (const CToneCarpetEntry &e : samples[size_t(s)].entries) {
+                const int t = e.toneStep + k;
+                if (t < 0 || t >= m_numToneSteps)
+                    continue;
+                const int p = t / kTonePitchesPerTone;
+                const double a = decodeAmplCode(channel < 0 ? e.mixAmplCode() : e.amplCode[channel]);
+                sums[size_t(p)] += m_fmtTone440.centrePitch(t) * a;
+                weightSums[size_t(p)] += a;
+            }
+            for (int p = 0; p < m_numPitches; ++p) {
+                if (weightSums[size_t(p)] > 0.0) {
+                    devs.push_back(sums[size_t(p)] / weightSums[size_t(p)] - (m_minPitch + p));
+                    weights.push_back(weightSums[size_t(p)]);
+                }
+            }
+            if (prot
+                && !prot->setProgress(double((k + 5) * qint64(n) + (s - first)) / (10.0 * n)))
+                return 2;
+        }
+        double mean = 0.0;
+        double sd = 0.0;
+        if (!weightedMeanStdDev(devs, weights, &mean, &sd))
+            return 1;
+        estimate[k + 5] = mean - k * 0.1;
+        spread[k + 5] = sd;
+    }
+    int m = 0;
+    for (int i = 1; i < 10; ++i)
+        if (spread[i] < spread[m])
+            m = i;
+    frequency = pitchToFrq(440.0, estimate[m] + 69.0);
+    deviation = spread[m];
+    return 0;
 }

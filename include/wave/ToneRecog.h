@@ -15,6 +15,7 @@
 
 #include <vector>
 
+class CBackgrWorkProt;
 class CToneCarpet;
 class CWaveSpectrum;
 
@@ -79,6 +80,29 @@ public:
     // The tone profile of a channel (440 Hz grid) less what the 20 samples
     // before it already held: what begins at this sample.
     void getOnsetProfile(int sample, int channel, std::vector<double> &out);
+
+    // A tone profile on the 440 Hz tone grid summed onto the overtone grid.
+    std::vector<double> resampleToOTGrid(const std::vector<double> &profile) const;
+
+    // Computes and stores one carpet sample. Any thread; each sample by one
+    // worker at a time.
+    void calcCarpetSample(int sample);
+    // Every sample of [first, last] in parallel; prot (may be null) sees the
+    // progress. False when cancelled (samples not reached keep their content).
+    bool calcCarpet(int first, int last, CBackgrWorkProt *prot);
+
+    // Per semitone of the pitch range, the amplitude that stays under the
+    // sample's tones during the next window samples: per tone step the smaller
+    // of the current amplitude and the k-th smallest (from 0) over the window
+    // (zeros past the end). A negative channel reads the mix.
+    void getCarpetBackgrAmpl(int sample, int channel, int window, int k, std::vector<double> &out);
+
+    // The standard pitch in Hz from where within their semitones the carpet's
+    // tones of [first, last] lie, with the spread (semitones) of the estimate.
+    // channel -1 reads the mixed amplitudes. 0: estimated; 1: nothing to
+    // estimate; 2: cancelled (outputs untouched in both cases).
+    int calcStdPitchFrq(int channel, int first, int last, double &frequency, double &deviation,
+                        CBackgrWorkProt *prot);
 
 private:
     int profileCacheIndex(int channel, bool docGrid, bool smoothed, const char *method) const;

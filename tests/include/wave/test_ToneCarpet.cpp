@@ -1,0 +1,269 @@
+// Overtone profiles, the harmonic template, coding of carpet samples, the
+// carpet computation on computed spectra, the background amplitude and the
+// standard pitch.
+#include "CBackgrWorkProt.h"
+#include "ValueCodeTables.h"
+#include "wave/COTProfileFormat.h"
+#include "wave/CToneCarpet.h"
+#include "wave/CWavePool.h"
+#include "wave/CWaveSpectrum.h"
+#include "wave/OTMap.h"
+#include "wave/ToneRecog.h"
+#include "wave/WaveSpectrumCalc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const int kRate = 44100;
+
+COTProfileRow rowOf(std::initializer_list<double> v)
+{
+    COTProfileRow r;
+    int j = 0;
+    for (double x : v)
+        r[j++] = x;
+    for (; j < 16; ++j)
+        r[j] = 0.0;
+    return r;
+}
+
+TEST(HarmonicTemplate, KeepsFallingRowsAndRemovesOthers)
+{
+    COTProfile p;
+    // A natural tone: falling partials.
+    p.push_back(rowOf({1.0, 0.8, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1}));
+    // Rising partials correlate negatively with the template.
+    p.push_back(rowOf({0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.8, 1.0}));
+    // First strong partial is the fifth.
+    p.push_back(rowOf({0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0}));
+    applyHarmonicTemplate(p);
+    EXPECT_GT(p[0][0], 0.0);
+    EXPECT_GT(p[0][1], 0.0);
+    for (int j = 0; j < 16; ++j) {
+        EXPECT_EQ(p[1][j], 0.0) << j;
+        EXPECT_EQ(p[2][j], 0.0) << j;
+    }
+}
+
+TEST(HarmonicTemplate, CutsADominatingPartialToItsSmallerNeighbour)
+{
+    COTProfile p{rowOf({1.0, 6.0, 0.5, 0.4, 0.3, 0.2, 0.1})};
+    applyHarmonicTemplate(p);
+    // Partial 2 held more than half of the row: it is cut to min(partial 1, partial 3).
+    EXPECT_DOUBLE_EQ(p[0][1], p[0][2]);
+    EXPECT_LT(p[0][1], p[0][0]);
+}
+
+// A small grid: 2 pitches, 1 step per semitone.
+struct SmallGrid : ::testing::Test
+{
+    void SetUp() override
+    {
+        fmt.initExtToneScala(60, 61, 61 + 50, 1, 440.0);
+        map = buildOTMap(fmt, fmt);
+        profile.assign(size_t(fmt.numExtSteps), 0.0);
+        plaus.assign(size_t(fmt.numSteps), COTProfileRow());
+    }
+    COTProfileFormat fmt;
+    OTMap map;
+    std::vector<double> profile;
+    COTProfile plaus;
+    COTProfile out;
+};
+
+TEST_F(SmallGrid, WinnerTakesAllGivesTheStepToTheMostPlausibleFundamental)
+{
+    // Step 12 is partial 2 of row 0 (offset 12) and the fundamental... of no row
+    // (rows 0 and 1 only); step 1 is partial 1 of row 1 only.
+    profile[12] = 3.0;
+    plaus[0][1] = 0.7;
+    getOTProfileFromToneProfileMapOT(fmt, fmt, map, profile, 0, plaus, out, nullptr);
+    ASSERT_EQ(out.size(), size_t(2));
+    EXPECT_DOUBLE_EQ(out[0][1], 3.0);
+    // All weights zero: nobody receives it.
+    plaus[0][1] = 0.0;
+    getOTProfileFromToneProfileMapOT(fmt, fmt, map, profile, 0, plaus, out, nullptr);
+    EXPECT_DOUBLE_EQ(out[0][1], 0.0);
+}
+
+TEST_F(SmallGrid, ProportionalSharesAndSupplement)
+{
+    profile[1] = 2.0;
+    plaus[1][0] = 1e-5; // below the share threshold
+    getOTProfileFromToneProfileMapOT(fmt, fmt, map, profile, 1, plaus, out, nullptr);
+    EXPECT_DOUBLE_EQ(out[1][0], 0.0);
+    MapOTBoost full{5.0, -10, 0};
+    getOTProfileFromToneProfileMapOT(fmt, fmt, map, profile, 1, plaus, out, &full);
+    EXPECT_DOUBLE_EQ(out[1][0], 2.0);
+    MapOTBoost none{5.0, 1, 5};
+    getOTProfileFromToneProfileMapOT(fmt, fmt, map, profile, 1, plaus, out, &none);
+    EXPECT_DOUBLE_EQ(out[1][0], 0.0);
+    plaus[1][0] = 1.0;
+    getOTProfileFromToneProfileMapOT(fmt, fmt, map, profile, 1, plaus, out, nullptr);
+    EXPECT_DOUBLE_EQ(out[1][0], 2.0);
+}
+
+TEST_F(SmallGrid, BadSizesEndTheProgram)
+{
+    std::vector<double> shortProfile(3, 0.0);
+    EXPECT_EXIT(getOTProfileFromToneProfile(fmt, shortProfile, out), ::testing::ExitedWithCode(1),
+                "getOTProfileFromToneProfile - Invalid tone profile size");
+    EXPECT_EXIT(getOTProfileFromToneProfileMapOT(fmt, fmt, map, profile, 2, plaus, out, nullptr),
+                ::testing::ExitedWithCode(1), "getOTProfileFromToneProfileMapOT - Invalid map strategy");
+}
+
+TEST(CarpetSampleCoding, MonoAndStereoRows)
+{
+    COTProfile plain{rowOf({0.0}), rowOf({0.5, 0.5})};
+    plain[0][0] = 0.0;
+    COTProfile onset{rowOf({0.0}), rowOf({0.0})};
+    onset[0][0] = 0.0;
+    onset[1][0] = 0.0;
+    CToneCarpetSample s;
+    const COTProfile *p[2] = {&plain, nullptr};
+    const COTProfile *o[2] = {&onset, nullptr};
+    s.setFromProfiles(p, o);
+    ASSERT_EQ(s.entries.size(), size_t(1));
+    const CToneCarpetEntry &e = s.entries[0];
+    EXPECT_EQ(e.toneStep, 1);
+    EXPECT_EQ(e.amplCode[0], encodeAmplCode(std::sqrt(0.5)));
+    EXPECT_EQ(e.onsetCode[0], encodeAmplCode(0.0));
+    EXPECT_EQ(e.amplCode[1], 0);
+    EXPECT_EQ(e.onsetCode[1], 0);
+    EXPECT_EQ(e.harmonicCodes[0], encodeAmplCode(std::sqrt(0.5)));
+    EXPECT_EQ(e.harmonicCodes[2], encodeAmplCode(0.0));
+
+    const COTProfile *p2[2] = {&plain, &plain};
+    const COTProfile *o2[2] = {&onset, nullptr};
+    EXPECT_EXIT(s.setFromProfiles(p2, o2), ::testing::ExitedWithCode(1),
+                "CToneCarpetSample::setFromProfiles - There must be specified both or no R-channel structures");
+    const COTProfile *o3[2] = {&onset, &onset};
+    s.setFromProfiles(p2, o3);
+    ASSERT_EQ(s.entries.size(), size_t(1));
+    EXPECT_EQ(s.entries[0].amplCode[1], s.entries[0].amplCode[0]);
+    EXPECT_FALSE(s.entries[0].isMono());
+}
+
+std::unique_ptr<CWaveSpectrum> analyse(const std::vector<double> &frqs, double seconds)
+{
+    CWavePool pool;
+    pool.setSampleRate(kRate);
+    pool.setNumSamples(int(seconds * kRate));
+    for (int i = 0; i < pool.numSamples(); ++i) {
+        const double t = double(i) / kRate;
+        double v = 0.0;
+        for (double f : frqs) {
+            // A tone with falling partials.
+            for (int h = 1; h <= 6; ++h)
+                v += 0.1 / h * std::sin(2.0 * M_PI * f * h * t);
+        }
+        pool.samples[size_t(i)] = float(v);
+    }
+    QString error;
+    std::unique_ptr<CWaveSpectrum> spec(Wave_createFFTSpectrumFromPool(
+        &pool, nullptr, 1, 0, pool.numSamples() - 1, Wave_calcFFTSize(0.1, kRate), 100.0, 1, 2.0, true, true,
+        10000.0, &error, nullptr));
+    EXPECT_TRUE(spec) << error.toStdString();
+    return spec;
+}
+
+struct Bound
+{
+    std::unique_ptr<CWaveSpectrum> spec;
+    CToneCarpet carpet;
+    ToneRecog recog;
+};
+
+std::unique_ptr<Bound> bind(const std::vector<double> &frqs, double seconds)
+{
+    auto b = std::make_unique<Bound>();
+    b->spec = analyse(frqs, seconds);
+    if (!b->spec)
+        return nullptr;
+    b->carpet.setNumSamples(b->spec->numSamples());
+    b->recog.init(b->spec.get(), nullptr, &b->carpet, 21, 108, 440.0);
+    return b;
+}
+
+class CancelProt : public CBackgrWorkProt
+{
+public:
+    bool report(double) override { return false; }
+};
+
+TEST(CarpetOnSpectrum, HarmonicA4ClustersAtItsStepAndGivesItsPitch)
+{
+    auto b = bind({440.0}, 0.5);
+    ASSERT_TRUE(b);
+    const int mid = b->carpet.numSamples() / 2;
+    ASSERT_TRUE(b->recog.calcCarpet(0, b->carpet.numSamples() - 1, nullptr));
+    const auto &entries = b->carpet.samples()[size_t(mid)].entries;
+    ASSERT_FALSE(entries.empty());
+    const CToneCarpetEntry *best = &entries[0];
+    for (const CToneCarpetEntry &e : entries)
+        if (decodeAmplCode(e.amplCode[0]) > decodeAmplCode(best->amplCode[0]))
+            best = &e;
+    EXPECT_NEAR(best->toneStep, 484.5, 1.5);
+
+    double frq = 0.0;
+    double dev = -1.0;
+    ASSERT_EQ(b->recog.calcStdPitchFrq(-1, 0, b->carpet.numSamples() - 1, frq, dev, nullptr), 0);
+    EXPECT_NEAR(frq, 440.0, 2.0);
+
+    std::vector<double> bg;
+    b->recog.getCarpetBackgrAmpl(mid, -1, 5, 0, bg);
+    ASSERT_EQ(int(bg.size()), b->recog.numPitches());
+    EXPECT_GT(bg[69 - 21], 0.0);
+    // At the last sample the window holds one real sample and zeros.
+    b->recog.getCarpetBackgrAmpl(b->carpet.numSamples() - 1, -1, 3, 1, bg);
+    for (double v : bg)
+        EXPECT_EQ(v, 0.0);
+}
+
+TEST(CarpetOnSpectrum, SilenceGivesAnEmptyCarpetAndNoPitch)
+{
+    auto b = bind({}, 0.3);
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(b->recog.calcCarpet(0, b->carpet.numSamples() - 1, nullptr));
+    for (const CToneCarpetSample &s : b->carpet.samples())
+        EXPECT_TRUE(s.entries.empty());
+    double frq = 440.0;
+    double dev = 0.0;
+    EXPECT_EQ(b->recog.calcStdPitchFrq(-1, 0, b->carpet.numSamples() - 1, frq, dev, nullptr), 1);
+    EXPECT_EQ(frq, 440.0);
+    EXPECT_EXIT(b->recog.calcCarpet(1, 0, nullptr), ::testing::ExitedWithCode(1),
+                "ToneRecog::calcCarpet - Invalid sample area");
+    std::vector<double> bg;
+    EXPECT_EXIT(b->recog.getCarpetBackgrAmpl(0, -1, 3, 3, bg),
+                ::testing::ExitedWithCode(1), "ToneRecog::getCarpetBackgrAmpl - Invalid k value");
+}
+
+TEST(StdPitch, EntriesAtStepFiveOfTheirSemitoneGiveTheCentrePitch)
+{
+    auto b = bind({}, 0.3);
+    ASSERT_TRUE(b);
+    for (int s = 0; s < b->carpet.numSamples(); ++s) {
+        CToneCarpetEntry e;
+        e.amplCode[0] = encodeAmplCode(0.2 + 0.01 * s);
+        e.toneStep = qint16(10 * (s % 40) + 5);
+        b->carpet.samples()[size_t(s)].entries = {e};
+    }
+    double frq = 0.0;
+    double dev = -1.0;
+    ASSERT_EQ(b->recog.calcStdPitchFrq(-1, 0, b->carpet.numSamples() - 1, frq, dev, nullptr), 0);
+    EXPECT_NEAR(frq, 441.2726, 1e-4);
+    EXPECT_NEAR(dev, 0.0, 1e-6);
+
+    CancelProt cancel;
+    double f2 = -7.0;
+    double d2 = -7.0;
+    EXPECT_EQ(b->recog.calcStdPitchFrq(-1, 0, b->carpet.numSamples() - 1, f2, d2, &cancel), 2);
+    EXPECT_EQ(f2, -7.0);
+    EXPECT_EQ(d2, -7.0);
+}
+
+} // namespace
