@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
+
 #include "TestSupport.h"
 
 using testing::marisco::makeTempDir;
@@ -94,4 +97,64 @@ TEST(AnalyzeTool, UserFailuresExitWithTwo)
         EXPECT_TRUE(r.err.startsWith(c.stderrStart)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
+}
+
+namespace {
+
+struct TuningCase
+{
+    const char *name;
+    double a4Hz;
+};
+
+void PrintTo(const TuningCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AnalyzeTuning : public ::testing::TestWithParam<TuningCase>
+{
+};
+
+} // namespace
+
+// A plucked major triad with its bass an octave below, tuned to the case's A4.
+TEST_P(AnalyzeTuning, StandardPitchOfAPluckedChord)
+{
+    const double hz = GetParam().a4Hz;
+    const QString dir = makeTempDir("analyze");
+    const QString wav = dir + "/chord.wav";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", wav, "synth", "2", "pluck", QString::number(hz),
+                                "pluck", QString::number(hz * std::pow(2.0, 4.0 / 12.0)), "pluck",
+                                QString::number(hz * std::pow(2.0, 7.0 / 12.0)), "pluck", QString::number(hz / 2.0),
+                                "channels", "1", "norm", "-3"}));
+    const ToolRun r = analyze({"--json", wav});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    EXPECT_NEAR(o["stdPitchHz"].toDouble(), hz, 2.0);
+    EXPECT_EQ(o["carpet"].toObject()["samples"].toInt(), 191);
+    EXPECT_GT(o["carpet"].toObject()["entries"].toDouble(), 0.0);
+    EXPECT_TRUE(o["seconds"].toObject().contains("carpet"));
+    EXPECT_TRUE(o["seconds"].toObject().contains("stdPitch"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunings, AnalyzeTuning,
+                         ::testing::Values(TuningCase{"A440", 440.0}, TuningCase{"A432", 432.0},
+                                           TuningCase{"A446_4", 446.4}),
+                         [](const ::testing::TestParamInfo<TuningCase> &i) { return std::string(i.param.name); });
+
+TEST(AnalyzeTool, CarpetDumpIsTheSameWithOneAndEightThreads)
+{
+    const QString dir = makeTempDir("analyze");
+    const QString wav = dir + "/x.wav";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", wav, "synth", "1", "pluck", "A4"}));
+    ASSERT_EQ(analyze({"--threads", "1", "--carpet", dir + "/1.carpet", wav}).code, 0);
+    ASSERT_EQ(analyze({"--threads", "8", "--carpet", dir + "/8.carpet", wav}).code, 0);
+    QFile a(dir + "/1.carpet");
+    QFile b(dir + "/8.carpet");
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QByteArray da = a.readAll();
+    EXPECT_GT(da.size(), 8);
+    EXPECT_TRUE(da == b.readAll());
 }

@@ -15,8 +15,10 @@
 
 #include "wave/CAudioFileIO.h"
 #include "SerArchive.h"
+#include "wave/CToneCarpet.h"
 #include "wave/CWavePool.h"
 #include "wave/CWaveSpectrum.h"
+#include "wave/ToneRecog.h"
 #include "wave/WaveSpectrumCalc.h"
 #include "wave/QLame.h"
 
@@ -64,6 +66,25 @@ bool writeSpec(CWaveSpectrum &spectrum, const QString &fileName, QString *error)
     return true;
 }
 
+// The research dump of the tone carpet.
+bool writeCarpet(CToneCarpet &carpet, const QString &fileName, QString *error)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = "marisco-analyze: cannot write " + fileName;
+        return false;
+    }
+    QDataStream stream(&f);
+    initArchiveStream(stream);
+    SerArchive ar(&stream, true, true);
+    carpet.serialize(ar, nullptr);
+    if (stream.status() != QDataStream::Ok || !f.flush()) {
+        *error = "marisco-analyze: cannot write " + fileName;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,9 +99,11 @@ int main(int argc, char **argv)
     const QCommandLineOption wpoolOpt("wpool", "Write the first channel as a .wpool file.", "FILE");
     const QCommandLineOption jsonOpt("json", "Print one JSON object on stdout.");
     const QCommandLineOption specOpt("spec", "Write the spectrum as a .spec dump (with deviations).", "FILE");
+    const QCommandLineOption carpetOpt("carpet", "Write the tone carpet as a .carpet dump.", "FILE");
     parser.addOption(threadsOpt);
     parser.addOption(wpoolOpt);
     parser.addOption(specOpt);
+    parser.addOption(carpetOpt);
     parser.addOption(jsonOpt);
     parser.process(app);
 
@@ -152,6 +175,36 @@ int main(int argc, char **argv)
         st.done("spec");
     }
 
+    // Tone carpet over the document's pitch range at 440 Hz, then the standard
+    // pitch from it (440 Hz kept when nothing can be estimated), then the
+    // recogniser bound again at the pitch found.
+    st.start();
+    CToneCarpet carpet;
+    carpet.setNumSamples(spectrum->numSamples());
+    ToneRecog recog;
+    recog.init(spectrum.get(), nullptr, &carpet, 21, 108, 440.0);
+    recog.calcCarpet(0, carpet.numSamples() - 1, nullptr);
+    st.done("carpet");
+    qint64 carpetEntries = 0;
+    for (const CToneCarpetSample &s : carpet.samples())
+        carpetEntries += qint64(s.entries.size());
+    if (parser.isSet(carpetOpt)) {
+        st.start();
+        QString error;
+        if (!writeCarpet(carpet, parser.value(carpetOpt), &error)) {
+            err << error << "\n";
+            return 2;
+        }
+        st.done("carpetFile");
+    }
+    st.start();
+    double stdPitchHz = 440.0;
+    double stdPitchDev = 0.0;
+    if (recog.calcStdPitchFrq(-1, 0, carpet.numSamples() - 1, stdPitchHz, stdPitchDev, nullptr) != 0)
+        stdPitchHz = 440.0;
+    recog.init(spectrum.get(), nullptr, &carpet, 21, 108, stdPitchHz);
+    st.done("stdPitch");
+
     st.seconds["total"] = double(st.total.nsecsElapsed()) / 1e9;
     const int channels = pool2 ? 2 : 1;
     if (parser.isSet(jsonOpt)) {
@@ -167,6 +220,11 @@ int main(int argc, char **argv)
         spec["binHz"] = spectrum->frq(1);
         spec["waveRate"] = spectrum->waveRate();
         o["spectrum"] = spec;
+        QJsonObject carp;
+        carp["samples"] = carpet.numSamples();
+        carp["entries"] = double(carpetEntries);
+        o["carpet"] = carp;
+        o["stdPitchHz"] = stdPitchHz;
         o["seconds"] = st.seconds;
         o["peakRssMiB"] = peakRssMiB();
         out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
@@ -179,6 +237,8 @@ int main(int argc, char **argv)
         << QString::number(pool1->numSamples() * pool1->sampleTime(), 'f', 3) << " s)\n";
     out << "spectrum:    " << spectrum->numSamples() << " samples of " << spectrum->numFrqs() << " bins ("
         << QString::number(spectrum->frq(1), 'f', 4) << " Hz) at a wave rate of " << spectrum->waveRate() << " Hz\n";
+    out << "carpet:      " << carpet.numSamples() << " samples, " << carpetEntries << " entries\n";
+    out << "std pitch:   " << QString::number(stdPitchHz, 'f', 2) << " Hz\n";
     for (const QString &name : st.order)
         out << "time " << name << ": " << QString::number(st.seconds[name].toDouble(), 'f', 3) << " s\n";
     out << "time total: " << QString::number(st.seconds["total"].toDouble(), 'f', 3) << " s\n";
