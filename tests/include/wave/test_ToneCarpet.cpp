@@ -2,6 +2,8 @@
 // carpet computation on computed spectra, the background amplitude and the
 // standard pitch.
 #include "CBackgrWorkProt.h"
+#include "TestSupport.h"
+#include "wave/CAudioFileIO.h"
 #include "ValueCodeTables.h"
 #include "wave/COTProfileFormat.h"
 #include "wave/CToneCarpet.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -264,6 +267,107 @@ TEST(StdPitch, EntriesAtStepFiveOfTheirSemitoneGiveTheCentrePitch)
     EXPECT_EQ(b->recog.calcStdPitchFrq(-1, 0, b->carpet.numSamples() - 1, f2, d2, &cancel), 2);
     EXPECT_EQ(f2, -7.0);
     EXPECT_EQ(d2, -7.0);
+}
+
+// A recording made by sox, read as the document reads it (channels apart), its
+// spectrum (channels apart too when stereo) and carpet.
+struct FromFile
+{
+    std::unique_ptr<CWavePool> pool[2];
+    std::unique_ptr<CWaveSpectrum> spec[2];
+    CToneCarpet carpet;
+    ToneRecog recog;
+};
+
+std::unique_ptr<FromFile> carpetOf(const QStringList &soxArgs)
+{
+    const QString dir = testing::marisco::makeTempDir("carpet");
+    const QString wav = dir + "/x.wav";
+    QStringList args{"-n", "-r", "44100", "-b", "16", wav};
+    args << soxArgs;
+    if (!testing::marisco::runTool("sox", args))
+        return nullptr;
+    auto f = std::make_unique<FromFile>();
+    CWavePool *a = nullptr;
+    CWavePool *b = nullptr;
+    QString msg;
+    if (!CAudioFileIO::createWavePoolFromAudioFile(wav, true, a, b, msg, nullptr))
+        return nullptr;
+    f->pool[0].reset(a);
+    f->pool[1].reset(b);
+    for (int c = 0; c < 2; ++c) {
+        if (!f->pool[c])
+            continue;
+        QString error;
+        f->spec[c].reset(Wave_createFFTSpectrumFromPool(
+            f->pool[c].get(), nullptr, 1, 0, f->pool[c]->numSamples() - 1,
+            Wave_calcFFTSize(0.1, kRate), 100.0, 1, 2.0, true, true, 10000.0, &error, nullptr));
+        if (!f->spec[c])
+            return nullptr;
+    }
+    f->carpet.setNumChan(f->spec[1] ? 2 : 1);
+    f->carpet.setNumSamples(f->spec[0]->numSamples());
+    f->recog.init(f->spec[0].get(), f->spec[1].get(), &f->carpet, 21, 108, 440.0);
+    return f;
+}
+
+// The steps of the n strongest entries of a sample.
+std::vector<int> strongest(const CToneCarpetSample &s, size_t n)
+{
+    std::vector<CToneCarpetEntry> e = s.entries;
+    std::sort(e.begin(), e.end(), [](const CToneCarpetEntry &x, const CToneCarpetEntry &y) {
+        return decodeAmplCode(x.mixAmplCode()) > decodeAmplCode(y.mixAmplCode());
+    });
+    std::vector<int> steps;
+    for (size_t i = 0; i < e.size() && i < n; ++i)
+        steps.push_back(e[i].toneStep);
+    return steps;
+}
+
+bool nearAny(const std::vector<int> &steps, int step)
+{
+    for (int s : steps)
+        if (std::abs(s - step) <= 2)
+            return true;
+    return false;
+}
+
+TEST(CarpetOfRecording, PluckedA4ClustersAtItsStep)
+{
+    auto f = carpetOf({"synth", "1", "pluck", "A4"});
+    ASSERT_TRUE(f);
+    // The eco cache is reset: a display sample read before the computation must
+    // not survive it.
+    const int mid = f->carpet.numSamples() / 4;
+    CCarpetCacheSample *before = f->recog.getCarpetEcoCacheSample(mid);
+    const bool emptyBefore = std::all_of(before->ampl.begin(), before->ampl.end(), [](quint8 c) { return c == 127; });
+    f->recog.unlockCarpetEcoCacheSample(before);
+    EXPECT_TRUE(emptyBefore);
+    ASSERT_TRUE(f->recog.calcCarpet(0, f->carpet.numSamples() - 1, nullptr));
+    const std::vector<int> top = strongest(f->carpet.samples()[size_t(mid)], 1);
+    ASSERT_EQ(top.size(), size_t(1));
+    EXPECT_GE(top[0], 483);
+    EXPECT_LE(top[0], 486);
+    CCarpetCacheSample *after = f->recog.getCarpetEcoCacheSample(mid);
+    EXPECT_GT(decodeAmplCode(after->ampl[size_t(top[0])]), 0.0);
+    f->recog.unlockCarpetEcoCacheSample(after);
+}
+
+TEST(CarpetOfRecording, StereoTriadHasItsPitchesAmongTheStrongestRows)
+{
+    // C4, E4, G4 plucked (a piano-like decaying sound), the same in both channels
+    // apart from the level.
+    auto f = carpetOf({"synth", "1", "pluck", "C4", "pluck", "E4", "pluck", "G4",
+                       "remix", "1,2,3", "1v0.5,2v0.5,3v0.5", "norm", "-3"});
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->carpet.numChan(), 2);
+    ASSERT_TRUE(f->recog.calcCarpet(0, f->carpet.numSamples() - 1, nullptr));
+    const CToneCarpetSample &s = f->carpet.samples()[size_t(f->carpet.numSamples() / 4)];
+    ASSERT_FALSE(s.entries.empty());
+    EXPECT_FALSE(s.entries[0].isMono());
+    const std::vector<int> top = strongest(s, 6);
+    for (int pitch : {60, 64, 67})
+        EXPECT_TRUE(nearAny(top, 10 * (pitch - 21) + 5)) << pitch;
 }
 
 } // namespace
