@@ -144,6 +144,13 @@ TEST(CarpetSampleCoding, MonoAndStereoRows)
     const COTProfile *o2[2] = {&onset, nullptr};
     EXPECT_EXIT(s.setFromProfiles(p2, o2), ::testing::ExitedWithCode(1),
                 "CToneCarpetSample::setFromProfiles - There must be specified both or no R-channel structures");
+    COTProfile shortRows{rowOf({1.0})};
+    const COTProfile *o4[2] = {&shortRows, nullptr};
+    EXPECT_EXIT(s.setFromProfiles(p, o4), ::testing::ExitedWithCode(1),
+                "CToneCarpetSample::setFromProfiles - Vector length inconsistency");
+    const COTProfile *none[2] = {nullptr, nullptr};
+    EXPECT_EXIT(s.setFromProfiles(none, o), ::testing::ExitedWithCode(1),
+                "CToneCarpetSample::setFromProfiles - No \\[0\\] structures specified");
     const COTProfile *o3[2] = {&onset, &onset};
     s.setFromProfiles(p2, o3);
     ASSERT_EQ(s.entries.size(), size_t(1));
