@@ -7,6 +7,7 @@
 #include "wave/InstrRecog.h"
 #include "wave/ToneAreaMath.h"
 #include "wave/ToneAreaResult.h"
+#include "wave/ToneRecog.h"
 
 #include <QDebug>
 
@@ -24,6 +25,88 @@ inline float addF(float sum, double v) { return float(double(sum) + v); }
 } // namespace
 
 // ---- driver
+
+ToneAreaTicks ToneAreaTicks::fromRecog(const ToneRecog &recog)
+{
+    ToneAreaTicks t;
+    t.t005 = recog.tickL(0.05);
+    t.t007 = recog.tickL(0.07);
+    t.t010 = recog.tickL(0.1);
+    t.t011 = recog.tickL(0.11);
+    t.t020 = recog.tickL(0.2);
+    t.t030 = recog.tickL(0.3);
+    t.t040 = recog.tickL(0.4);
+    t.t100 = recog.tickL(1.0);
+    return t;
+}
+
+
+bool ToneAreaAnalyzer::run(ToneRecog *newRecog, ToneAreaResult *newResult, CBackgrWorkProt *prot)
+{
+    double from = 0.0;
+    double to = 1.0;
+    if (prot) {
+        prot->getArea(from, to);
+        prot->setSubArea(0, 6, from, to);
+    }
+    if (!prepare(newRecog, newResult, prot))
+        return false;
+    return analyse(prot, from, to);
+}
+
+
+bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, CBackgrWorkProt *prot)
+{
+    recog = newRecog;
+    result = newResult;
+    geo.minPitch = recog->minPitch();
+    geo.maxPitch = recog->maxPitch();
+    geo.numExtPitches = recog->numExtPitches();
+    geo.numSamples = recog->numSamples();
+    geo.stdPitchFrq = recog->stdPitchFrq();
+    numPitches = recog->numPitches();
+    ticks = ToneAreaTicks::fromRecog(*recog);
+    for (CandidateList &list : candidateCache)
+        list = CandidateList();
+    const int n = geo.numSamples;
+    const int e = geo.numExtPitches;
+    const int p = numPitches;
+
+    cumProfile.assign(size_t(e), std::vector<float>(size_t(n) + 1, 0.0f));
+    ampl.assign(size_t(n), 0.0f);
+    for (int i = 1; i <= n; ++i) {
+        CToneProfileCacheSample *sample = recog->getToneProfileCacheSample(i - 1, -1, true, false);
+        const std::vector<double> &profile = sample->profile;
+        const int values = std::min(int(profile.size()), 10 * e);
+        double squares = 0.0;
+        for (int k = 0; k < e; ++k) {
+            float sum = cumProfile[size_t(k)][size_t(i) - 1];
+            const int jEnd = std::min(values, 10 * k + 10);
+            for (int j = 10 * k; j < jEnd; ++j) {
+                const double v = profile[size_t(j)];
+                sum = addF(sum, v);
+                squares += v * v;
+            }
+            cumProfile[size_t(k)][size_t(i)] = sum;
+        }
+        ampl[size_t(i) - 1] = float(std::sqrt(squares));
+        recog->unlockToneProfileCacheSample(sample, -1, true, false);
+    }
+    smoothCurves();
+
+    cumBackgr.assign(size_t(p), std::vector<float>(size_t(n) + 1, 0.0f));
+    const int window = std::max(1, ticks.t010);
+    const int k = std::min(window - 1, ticks.t005);
+    std::vector<double> background(size_t(p), 0.0);
+    for (int i = 0; i < n; ++i) {
+        recog->getCarpetBackgrAmpl(i, -1, window, k, background);
+        for (int q = 0; q < p; ++q)
+            cumBackgr[size_t(q)][size_t(i) + 1] = addF(cumBackgr[size_t(q)][size_t(i)], background[size_t(q)]);
+        if (prot && !prot->setProgress(double(i) / double(n)))
+            return false;
+    }
+    return true;
+}
 
 bool ToneAreaAnalyzer::runFromCurves(const ToneAreaGeometry &geometry, const ToneAreaTicks &newTicks,
                                      std::vector<float> newAmpl, std::vector<std::vector<float>> newCumProfile,

@@ -30,6 +30,8 @@ struct ToneAreaTicks
     int t040 = 40;  // 0.4 s
     int t100 = 100; // 1 s
 
+    static ToneAreaTicks fromRecog(const ToneRecog &recog);
+
     // A smoothing window of at least the given length in samples with a centre: one
     // longer when even.
     static int odd(int ticks) { return ticks % 2 == 0 ? ticks + 1 : ticks; }
@@ -51,6 +53,12 @@ public:
     ToneAreaAnalyzer() = default;
     ToneAreaAnalyzer(const ToneAreaAnalyzer &) = delete;
     ToneAreaAnalyzer &operator=(const ToneAreaAnalyzer &) = delete;
+
+    // The whole analysis into result. prot may be null. False when the user
+    // cancelled: the levels computed so far keep their new content, the others
+    // their old, the onset envelope is not recomputed and the protocol's area is
+    // left on the interrupted level.
+    bool run(ToneRecog *recog, ToneAreaResult *result, CBackgrWorkProt *prot);
 
     // The analysis from curves already at hand instead of a recogniser:
     // ampl per sample, cumProfile per extended pitch and cumBackgr per pitch (each
@@ -93,6 +101,7 @@ public:
     const std::vector<std::vector<float>> &cumBackgrSums() const { return cumBackgr; }
 
 private:
+    bool prepare(ToneRecog *recog, ToneAreaResult *result, CBackgrWorkProt *prot);
     // The smoothed curves from ampl.
     void smoothCurves();
     // run from step 3 on; from/to is the protocol's area at the start.
