@@ -1,0 +1,109 @@
+// The tone-area analysis on a real recording: plucked notes made with sox go
+// through the whole road (reader, spectrum, carpet, standard pitch) first.
+#include "wave/CAudioFileIO.h"
+#include "wave/CToneCarpet.h"
+#include "wave/CWavePool.h"
+#include "wave/CWaveSpectrum.h"
+#include "wave/ToneAreaAnalyzer.h"
+#include "wave/ToneAreaResult.h"
+#include "wave/ToneRecog.h"
+#include "wave/WaveSpectrumCalc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "TestSupport.h"
+
+using namespace testing::marisco;
+
+namespace {
+
+struct Road
+{
+    std::unique_ptr<CWavePool> pool1, pool2;
+    std::unique_ptr<CWaveSpectrum> spectrum;
+    CToneCarpet carpet;
+    ToneRecog recog;
+    ToneAreaResult result;
+};
+
+// Reads the file and runs every stage up to the tone areas as the document does.
+bool analyse(const QString &path, Road &r)
+{
+    CWavePool *raw1 = nullptr, *raw2 = nullptr;
+    QString msg;
+    if (!CAudioFileIO::createWavePoolFromAudioFile(path, true, raw1, raw2, msg, nullptr))
+        return false;
+    r.pool1.reset(raw1);
+    r.pool2.reset(raw2);
+    QString specError;
+    r.spectrum.reset(Wave_createFFTSpectrumFromPool(r.pool1.get(), r.pool2.get(), r.pool2 ? 0 : 1, 0,
+                                                    r.pool1->numSamples() - 1,
+                                                    Wave_calcFFTSize(0.1, r.pool1->getSampleRate()), 100.0, 1, 2.0,
+                                                    true, true, 10000.0, &specError, nullptr));
+    if (!r.spectrum)
+        return false;
+    r.carpet.setNumSamples(r.spectrum->numSamples());
+    r.recog.init(r.spectrum.get(), nullptr, &r.carpet, 21, 108, 440.0);
+    r.recog.calcCarpet(0, r.carpet.numSamples() - 1, nullptr);
+    double stdPitchHz = 440.0, dev = 0.0;
+    if (r.recog.calcStdPitchFrq(-1, 0, r.carpet.numSamples() - 1, stdPitchHz, dev, nullptr) != 0)
+        stdPitchHz = 440.0;
+    r.recog.init(r.spectrum.get(), nullptr, &r.carpet, 21, 108, stdPitchHz);
+    r.result.init(21, 108, stdPitchHz, r.spectrum->numSamples());
+    ToneAreaAnalyzer analyzer;
+    return analyzer.run(&r.recog, &r.result, nullptr);
+}
+
+// True when level 2 has an area starting within [onsetSec - 0.1, onsetSec + 0.02]
+// in which a tone of the pitch starts.
+bool hasAreaStartAt(const Road &r, int pitch, double onsetSec)
+{
+    const double sampleTime = r.spectrum->specSampleTime();
+    const std::vector<int> &bounds = r.result.areaBounds(2);
+    for (size_t a = 0; a + 1 < bounds.size(); ++a) {
+        const double t = bounds[a] * sampleTime;
+        if (t < onsetSec - 0.1 || t > onsetSec + 0.02)
+            continue;
+        if (r.result.toneStates[2][size_t(pitch - 21)][a].state == AreaTone::STATE_ONSET)
+            return true;
+    }
+    return false;
+}
+
+TEST(ToneAreaRun, FourPluckedNotesGiveAnAreaStartEach)
+{
+    const QString dir = makeTempDir("tonearea-run");
+    const char *notes[] = {"C4", "E4", "G4", "C5"};
+    QStringList parts;
+    for (int i = 0; i < 4; ++i) {
+        const QString part = dir + QString("/n%1.wav").arg(i);
+        ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", part, "synth", "0.5", "pluck", notes[i]}));
+        parts << part;
+    }
+    const QString wav = dir + "/melody.wav";
+    ASSERT_TRUE(runTool("sox", parts + QStringList{wav}));
+
+    Road r;
+    ASSERT_TRUE(analyse(wav, r));
+    const int pitches[] = {60, 64, 67, 72};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(hasAreaStartAt(r, pitches[i], 0.5 * i)) << "note " << notes[i];
+    // A neighbour a whole tone away was never played.
+    EXPECT_FALSE(hasAreaStartAt(r, 62, 0.5));
+}
+
+TEST(ToneAreaRun, HeldChordStartsTogether)
+{
+    const QString dir = makeTempDir("tonearea-chord");
+    const QString wav = dir + "/chord.wav";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", wav, "synth", "1.5", "pluck", "C4",
+                                "pluck", "E4", "pluck", "G4", "remix", "-", "gain", "-n", "-3"}));
+    Road r;
+    ASSERT_TRUE(analyse(wav, r));
+    for (int pitch : {60, 64, 67})
+        EXPECT_TRUE(hasAreaStartAt(r, pitch, 0.0)) << "pitch " << pitch;
+}
+
+} // namespace
