@@ -8,6 +8,7 @@
 #include "ValueCodeTables.h"
 #include "wave/CToneCarpet.h"
 #include "wave/CWaveSpectrum.h"
+#include "wave/KeyRecog.h"
 #include "wave/PitchHelpers.h"
 #include "wave/ThreadScratchPool.h"
 #include "wave/ToneProfiles.h"
@@ -557,4 +558,41 @@ int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequen
     frequency = pitchToFrq(440.0, estimate[m] + 69.0);
     deviation = spread[m];
     return 0;
+}
+
+int ToneRecog::calcKey(int channel, int first, int last, int count, std::vector<KeyRecogKey> &keys,
+                       std::vector<double> &scores, CBackgrWorkProt *prot)
+{
+    CHECK_INIT("calcKey");
+    if (channel < -1 || channel > 1)
+        ERR("ToneRecog::calcKey - Invalid channel");
+    first = std::max(first, 0);
+    last = std::min(last, m_carpet->numSamples() - 1);
+
+    std::vector<double> hist(12, 0.0);
+    const std::vector<CToneCarpetSample> &samples = m_carpet->samples();
+    const int n = last - first + 1;
+    for (int s = first; s <= last; ++s) {
+        for (const CToneCarpetEntry &e : samples[size_t(s)].entries) {
+            // The carpet lies on the 440 Hz grid; read it on the document's grid.
+            const int t = e.toneStep + m_stdPitchTenths;
+            if (t < 0 || t >= m_numToneSteps)
+                continue;
+            const int pitchClass = ((m_minPitch + t / kTonePitchesPerTone) % 12 + 12) % 12;
+            const double a = decodeAmplCode(channel < 0 ? e.mixAmplCode() : e.amplCode[channel]);
+            // A missing channel decodes to a negative amplitude; it adds nothing.
+            if (a > 0.0)
+                hist[size_t(pitchClass)] += a;
+        }
+        if (prot && !prot->setProgress(double(s - first) / n)) {
+            keys.clear();
+            scores.clear();
+            return 2;
+        }
+    }
+
+    KeyRecog recog;
+    recog.init();
+    // analyzeKey checks the count and fills (or empties) both outputs.
+    return recog.analyzeKey(hist, count, keys, scores) ? 0 : 1;
 }

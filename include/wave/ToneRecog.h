@@ -18,6 +18,7 @@
 class CBackgrWorkProt;
 class CToneCarpet;
 class CWaveSpectrum;
+class KeyRecogKey;
 
 class ToneRecog
 {
@@ -103,6 +104,13 @@ public:
     // estimate; 2: cancelled (outputs untouched in both cases).
     int calcStdPitchFrq(int channel, int first, int last, double &frequency, double &deviation,
                         CBackgrWorkProt *prot);
+
+    // The best count keys (count >= 1) of [first, last] from the carpet's
+    // amplitudes summed per pitch class on the document's grid, with their
+    // scores relative to the best. channel -1 reads the mixed amplitudes.
+    // 0: keys found; 1: no key; 2: cancelled (both outputs empty in 1 and 2).
+    int calcKey(int channel, int first, int last, int count, std::vector<KeyRecogKey> &keys,
+                std::vector<double> &scores, CBackgrWorkProt *prot);
 
 private:
     int profileCacheIndex(int channel, bool docGrid, bool smoothed, const char *method) const;

@@ -2,6 +2,7 @@
 // ".wpool" it writes.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -158,3 +159,71 @@ TEST(AnalyzeTool, CarpetDumpIsTheSameWithOneAndEightThreads)
     EXPECT_GT(da.size(), 8);
     EXPECT_TRUE(da == b.readAll());
 }
+
+namespace {
+
+struct KeyPieceCase
+{
+    const char *name;
+    int tonic; // MIDI pitch of the tonic in the lower octave
+    int fifths;
+};
+
+void PrintTo(const KeyPieceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AnalyzeKey : public ::testing::TestWithParam<KeyPieceCase>
+{
+};
+
+QString midiHz(int midi)
+{
+    return QString::number(440.0 * std::pow(2.0, (midi - 69) / 12.0), 'f', 3);
+}
+
+} // namespace
+
+// Plucked cadence I-IV-V-I with a bass, as sox renders it; the key profiles'
+// margins are thin, so the key must come first or second.
+TEST_P(AnalyzeKey, RanksTheKeyOfAPluckedCadenceFirstOrSecond)
+{
+    const KeyPieceCase &c = GetParam();
+    const QString dir = makeTempDir("analyzekey");
+    const int chords[4][4] = {{0, 12, 16, 19}, {5, 17, 21, 24}, {7, 19, 23, 26}, {0, 12, 16, 19}};
+    QStringList parts;
+    for (int i = 0; i < 4; ++i) {
+        const QString part = dir + QString("/c%1.wav").arg(i);
+        QStringList args{"-n", "-r", "44100", "-b", "16", part, "synth", "0.6"};
+        for (int st : chords[i])
+            args << "pluck" << midiHz(c.tonic + st);
+        args << "channels" << "1";
+        ASSERT_TRUE(runTool("sox", args));
+        parts << part;
+    }
+    const QString wav = dir + "/piece.wav";
+    ASSERT_TRUE(runTool("sox", parts + QStringList{wav, "norm", "-3"}));
+    const ToolRun r = analyze({"--json", wav});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonArray cands = o["keyCandidates"].toArray();
+    ASSERT_GE(cands.size(), 2) << r.out.toStdString();
+    EXPECT_LE(cands.size(), 3);
+    bool found = false;
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject k = cands[i].toObject();
+        if (k["fifths"].toInt() == c.fifths && !k["minor"].toBool())
+            found = true;
+    }
+    EXPECT_TRUE(found) << r.out.toStdString();
+    EXPECT_EQ(cands[0].toObject()["score"].toDouble(), 1.0);
+    const QJsonObject key = o["key"].toObject();
+    EXPECT_EQ(key["fifths"].toInt(), cands[0].toObject()["fifths"].toInt());
+    EXPECT_EQ(key["name"].toString(), cands[0].toObject()["name"].toString());
+    EXPECT_TRUE(o["seconds"].toObject().contains("key"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, AnalyzeKey,
+                         ::testing::Values(KeyPieceCase{"CMajor", 48, 0}, KeyPieceCase{"GMajor", 43, 1}),
+                         [](const ::testing::TestParamInfo<KeyPieceCase> &i) { return std::string(i.param.name); });

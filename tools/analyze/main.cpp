@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
@@ -18,6 +19,7 @@
 #include "wave/CToneCarpet.h"
 #include "wave/CWavePool.h"
 #include "wave/CWaveSpectrum.h"
+#include "wave/KeyRecog.h"
 #include "wave/ToneRecog.h"
 #include "wave/WaveSpectrumCalc.h"
 #include "wave/QLame.h"
@@ -204,6 +206,19 @@ int main(int argc, char **argv)
         stdPitchHz = 440.0;
     recog.init(spectrum.get(), nullptr, &carpet, 21, 108, stdPitchHz);
     st.done("stdPitch");
+    st.start();
+    std::vector<KeyRecogKey> keys;
+    std::vector<double> keyScores;
+    // Without a key the default key (no accidentals, major) stands.
+    if (recog.calcKey(-1, 0, carpet.numSamples() - 1, 3, keys, keyScores, nullptr) != 0) {
+        keys.clear();
+        keyScores.clear();
+    }
+    const CMusicKey key = keys.empty() ? CMusicKey() : keys.front().toMusicKey();
+    st.done("key");
+    auto keyName = [](const CMusicKey &k) {
+        return CMusicKey::getKeyToneName(k.fifths, k.minor) + "-" + CMusicKey::getKeyModeName(k.minor);
+    };
 
     st.seconds["total"] = double(st.total.nsecsElapsed()) / 1e9;
     const int channels = pool2 ? 2 : 1;
@@ -225,6 +240,22 @@ int main(int argc, char **argv)
         carp["entries"] = double(carpetEntries);
         o["carpet"] = carp;
         o["stdPitchHz"] = stdPitchHz;
+        QJsonObject keyObj;
+        keyObj["fifths"] = key.fifths;
+        keyObj["minor"] = key.minor;
+        keyObj["name"] = keyName(key);
+        o["key"] = keyObj;
+        QJsonArray candidates;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const CMusicKey k = keys[i].toMusicKey();
+            QJsonObject c;
+            c["fifths"] = k.fifths;
+            c["minor"] = k.minor;
+            c["name"] = keyName(k);
+            c["score"] = keyScores[i];
+            candidates.append(c);
+        }
+        o["keyCandidates"] = candidates;
         o["seconds"] = st.seconds;
         o["peakRssMiB"] = peakRssMiB();
         out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
@@ -239,6 +270,11 @@ int main(int argc, char **argv)
         << QString::number(spectrum->frq(1), 'f', 4) << " Hz) at a wave rate of " << spectrum->waveRate() << " Hz\n";
     out << "carpet:      " << carpet.numSamples() << " samples, " << carpetEntries << " entries\n";
     out << "std pitch:   " << QString::number(stdPitchHz, 'f', 2) << " Hz\n";
+    out << "key:         " << keyName(key);
+    for (size_t i = 1; i < keys.size(); ++i)
+        out << (i == 1 ? " (then " : ", ") << keyName(keys[i].toMusicKey()) << " "
+            << QString::number(keyScores[i], 'f', 3) << (i + 1 == keys.size() ? ")" : "");
+    out << "\n";
     for (const QString &name : st.order)
         out << "time " << name << ": " << QString::number(st.seconds[name].toDouble(), 'f', 3) << " s\n";
     out << "time total: " << QString::number(st.seconds["total"].toDouble(), 'f', 3) << " s\n";

@@ -1,6 +1,6 @@
 // Overtone profiles, the harmonic template, coding of carpet samples, the
 // carpet computation on computed spectra, the background amplitude and the
-// standard pitch.
+// standard pitch and the key.
 #include "CBackgrWorkProt.h"
 #include "TestSupport.h"
 #include "wave/CAudioFileIO.h"
@@ -9,6 +9,7 @@
 #include "wave/CToneCarpet.h"
 #include "wave/CWavePool.h"
 #include "wave/CWaveSpectrum.h"
+#include "wave/KeyRecog.h"
 #include "wave/OTMap.h"
 #include "wave/ToneRecog.h"
 #include "wave/WaveSpectrumCalc.h"
@@ -375,6 +376,129 @@ TEST(CarpetOfRecording, StereoTriadHasItsPitchesAmongTheStrongestRows)
     const std::vector<int> top = strongest(s, 6);
     for (int pitch : {60, 64, 67})
         EXPECT_TRUE(nearAny(top, 10 * (pitch - 21) + 5)) << pitch;
+}
+
+} // namespace
+
+namespace {
+
+// A synthetic carpet: every sample holds the same tones (MIDI pitch and
+// amplitude), written at the centre step of their semitone plus a shift in
+// tenths on the 440 Hz grid.
+struct KeyCase
+{
+    const char *name;
+    std::vector<std::pair<int, double>> tones;
+    int shiftTenths;
+    double stdPitchFrq;
+    int channel;
+    int result;
+    int fifths;
+    bool minor;
+};
+
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class KeyFromCarpet : public ::testing::TestWithParam<KeyCase>
+{
+};
+
+std::vector<std::pair<int, double>> scaleWithTriad(int tonic, const std::vector<int> &steps)
+{
+    std::vector<std::pair<int, double>> tones;
+    for (int st : steps)
+        tones.emplace_back(tonic + st, 0.3);
+    // The tonic triad sounds louder than the other degrees.
+    for (int st : {0, 4, 7})
+        tones.emplace_back(tonic + st + 12, 0.6);
+    return tones;
+}
+
+const std::vector<int> kMajorSteps = {0, 2, 4, 5, 7, 9, 11};
+const std::vector<int> kMinorSteps = {0, 2, 3, 5, 7, 8, 10};
+
+TEST_P(KeyFromCarpet, RanksTheKeyOfThePitchClasses)
+{
+    const KeyCase &c = GetParam();
+    auto b = std::make_unique<Bound>();
+    b->spec = analyse({}, 0.3);
+    ASSERT_TRUE(b->spec);
+    b->carpet.setNumSamples(b->spec->numSamples());
+    ASSERT_TRUE(b->recog.init(b->spec.get(), nullptr, &b->carpet, 21, 108, c.stdPitchFrq));
+    for (CToneCarpetSample &s : b->carpet.samples()) {
+        for (const auto &t : c.tones) {
+            CToneCarpetEntry e;
+            e.amplCode[0] = encodeAmplCode(t.second);
+            e.toneStep = qint16(10 * (t.first - 21) + 5 + c.shiftTenths);
+            s.entries.push_back(e);
+        }
+    }
+    // Stale content must go whatever the result.
+    std::vector<KeyRecogKey> keys(2, KeyRecogKey(KeyRecogKey::MINOR, 5));
+    std::vector<double> scores(2, -3.0);
+    ASSERT_EQ(b->recog.calcKey(c.channel, 0, b->carpet.numSamples() - 1, 3, keys, scores, nullptr), c.result);
+    if (c.result != 0) {
+        EXPECT_TRUE(keys.empty());
+        EXPECT_TRUE(scores.empty());
+        return;
+    }
+    ASSERT_FALSE(keys.empty());
+    ASSERT_EQ(keys.size(), scores.size());
+    EXPECT_LE(keys.size(), size_t(3));
+    EXPECT_EQ(keys[0].toMusicKey().fifths, c.fifths);
+    EXPECT_EQ(keys[0].toMusicKey().minor, c.minor);
+    EXPECT_DOUBLE_EQ(scores[0], 1.0);
+    for (size_t i = 1; i < scores.size(); ++i)
+        EXPECT_LE(scores[i], scores[i - 1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Carpets, KeyFromCarpet,
+    ::testing::Values(
+        KeyCase{"CMajor", scaleWithTriad(60, kMajorSteps), 0, 440.0, -1, 0, 0, false},
+        KeyCase{"GMajor", scaleWithTriad(55, kMajorSteps), 0, 440.0, -1, 0, 1, false},
+        KeyCase{"EFlatMajorLowAndHigh", scaleWithTriad(39, kMajorSteps), 0, 440.0, 0, 0, -3, false},
+        // Tuned a semitone high: the tones lie at C sharp on the 440 Hz grid and
+        // are read as C on the recording's own grid.
+        KeyCase{"CMajorTunedASemitoneHigh", scaleWithTriad(61, kMajorSteps), 0, 440.0 * std::pow(2.0, 1.0 / 12.0),
+                -1, 0, 0, false},
+        // Four tenths sharp, read at the matching standard pitch, stays C.
+        KeyCase{"CMajorTunedFourTenthsSharp", scaleWithTriad(60, kMajorSteps), 4,
+                440.0 * std::pow(2.0, 0.4 / 12.0), -1, 0, 0, false},
+        KeyCase{"NoTones", {}, 0, 440.0, -1, 1, 0, false},
+        // Entries beyond the top of the grid are not read.
+        KeyCase{"TonesAboveTheGrid", {{110, 0.5}, {115, 0.5}}, 0, 440.0, -1, 1, 0, false},
+        // The right channel of a mono carpet decodes to -1 and adds nothing.
+        KeyCase{"MissingRightChannel", scaleWithTriad(60, kMajorSteps), 0, 440.0, 1, 1, 0, false}),
+    [](const ::testing::TestParamInfo<KeyCase> &i) { return std::string(i.param.name); });
+
+TEST(KeyFromCarpetErrors, CancelEmptiesTheOutputsAndABadCountEnds)
+{
+    auto b = bind({}, 0.3);
+    ASSERT_TRUE(b);
+    for (CToneCarpetSample &s : b->carpet.samples()) {
+        CToneCarpetEntry e;
+        e.amplCode[0] = encodeAmplCode(0.5);
+        e.toneStep = qint16(10 * (60 - 21) + 5);
+        s.entries = {e};
+    }
+    std::vector<KeyRecogKey> keys(1);
+    std::vector<double> scores(1, 1.0);
+    CancelProt cancel;
+    EXPECT_EQ(b->recog.calcKey(-1, 0, b->carpet.numSamples() - 1, 1, keys, scores, &cancel), 2);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(scores.empty());
+    // An area beyond the carpet is cut to it.
+    EXPECT_EQ(b->recog.calcKey(-1, 0, b->carpet.numSamples() + 50, 1, keys, scores, nullptr), 0);
+    EXPECT_EQ(keys.size(), size_t(1));
+    EXPECT_EXIT(b->recog.calcKey(-1, 0, b->carpet.numSamples() - 1, 0, keys, scores, nullptr),
+                ::testing::ExitedWithCode(1), "KeyRecog::analyzeKey - Invalid suggestion count");
+    ToneRecog unbound;
+    EXPECT_EXIT(unbound.calcKey(-1, 0, 0, 1, keys, scores, nullptr), ::testing::ExitedWithCode(1),
+                "ToneRecog::calcKey - Not init");
 }
 
 } // namespace
