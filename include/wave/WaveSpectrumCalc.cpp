@@ -326,3 +326,11 @@ void Wave_createFFTSpectrumPart(CCreateFFTSpectrumFromPool_Data *d)
     }
     d->running = false;
 }
+
+CWaveSpectrum *Wave_createDocumentSpectrum(const CWavePool *pool0, const CWavePool *pool1, QString *error,
+                                           CBackgrWorkProt *prot)
+{
+    return Wave_createFFTSpectrumFromPool(pool0, pool1, pool1 ? 0 : 1, 0, pool0->numSamples() - 1,
+                                          Wave_calcFFTSize(0.1, pool0->getSampleRate()), 100.0, 1, 2.0, true, true,
+                                          10000.0, error, prot);
+}

@@ -29,6 +29,13 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
                                               double maxFrq, QString *error, CBackgrWorkProt *prot,
                                               int numParts = 0);
 
+// The spectrum of a whole recording with the recognition document's defaults:
+// 0.1 s window, 100 spectrum samples per second, Gaussian window 2.0,
+// deviations and regrouping, up to 10000 Hz; a stereo recording's channels are
+// averaged (pool1 null: the one channel of a mono recording).
+CWaveSpectrum *Wave_createDocumentSpectrum(const CWavePool *pool0, const CWavePool *pool1, QString *error,
+                                           CBackgrWorkProt *prot);
+
 // One parallel part of the computation.
 struct CCreateFFTSpectrumFromPool_Data
 {

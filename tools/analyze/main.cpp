@@ -159,9 +159,8 @@ int main(int argc, char **argv)
     // averaged.
     st.start();
     QString specError;
-    std::unique_ptr<CWaveSpectrum> spectrum(Wave_createFFTSpectrumFromPool(
-        pool1.get(), pool2.get(), pool2 ? 0 : 1, 0, pool1->numSamples() - 1,
-        Wave_calcFFTSize(0.1, pool1->getSampleRate()), 100.0, 1, 2.0, true, true, 10000.0, &specError, nullptr));
+    std::unique_ptr<CWaveSpectrum> spectrum(
+        Wave_createDocumentSpectrum(pool1.get(), pool2.get(), &specError, nullptr));
     if (!spectrum) {
         err << specError << "\n";
         return 2;

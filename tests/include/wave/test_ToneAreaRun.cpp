@@ -38,10 +38,7 @@ bool analyse(const QString &path, Road &r)
     r.pool1.reset(raw1);
     r.pool2.reset(raw2);
     QString specError;
-    r.spectrum.reset(Wave_createFFTSpectrumFromPool(r.pool1.get(), r.pool2.get(), r.pool2 ? 0 : 1, 0,
-                                                    r.pool1->numSamples() - 1,
-                                                    Wave_calcFFTSize(0.1, r.pool1->getSampleRate()), 100.0, 1, 2.0,
-                                                    true, true, 10000.0, &specError, nullptr));
+    r.spectrum.reset(Wave_createDocumentSpectrum(r.pool1.get(), r.pool2.get(), &specError, nullptr));
     if (!r.spectrum)
         return false;
     r.carpet.setNumSamples(r.spectrum->numSamples());

@@ -175,9 +175,7 @@ std::unique_ptr<CWaveSpectrum> analyse(const std::vector<double> &frqs, double s
         pool.samples[size_t(i)] = float(v);
     }
     QString error;
-    std::unique_ptr<CWaveSpectrum> spec(Wave_createFFTSpectrumFromPool(
-        &pool, nullptr, 1, 0, pool.numSamples() - 1, Wave_calcFFTSize(0.1, kRate), 100.0, 1, 2.0, true, true,
-        10000.0, &error, nullptr));
+    std::unique_ptr<CWaveSpectrum> spec(Wave_createDocumentSpectrum(&pool, nullptr, &error, nullptr));
     EXPECT_TRUE(spec) << error.toStdString();
     return spec;
 }
