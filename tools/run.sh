@@ -13,15 +13,20 @@ if [ -z "$REC" ]; then
   mkdir -p build/examples
   REC=build/examples/example.wav
   if [ ! -f "$REC" ]; then
-    # A short melody of plucked tones: C4 E4 G4 C5, half a second each.
-    sox -n -r 44100 -b 16 -c 1 build/examples/n1.wav synth 0.5 pluck C4
-    sox -n -r 44100 -b 16 -c 1 build/examples/n2.wav synth 0.5 pluck E4
-    sox -n -r 44100 -b 16 -c 1 build/examples/n3.wav synth 0.5 pluck G4
-    sox -n -r 44100 -b 16 -c 1 build/examples/n4.wav synth 0.5 pluck C5
-    sox build/examples/n1.wav build/examples/n2.wav build/examples/n3.wav build/examples/n4.wav "$REC"
+    # A plucked C3 for a second, then C4 D4 E4 F4 G4, half a second each.
+    sox -n -r 44100 -b 16 -c 1 build/examples/n0.wav synth 1.0 pluck C3
+    parts=(build/examples/n0.wav)
+    for n in C4 D4 E4 F4 G4; do
+      sox -n -r 44100 -b 16 -c 1 "build/examples/$n.wav" synth 0.5 pluck "$n"
+      parts+=("build/examples/$n.wav")
+    done
+    sox "${parts[@]}" "$REC"
   fi
   shift || true
 else
   shift
 fi
-exec build/bin/marisco-analyze "$@" "$REC"
+QUANT="build/examples/$(basename "${REC%.*}").quantised.txt"
+build/bin/marisco-analyze "$@" --quantised "$QUANT" "$REC"
+echo "written elements (voice, start, duration, notes, flags):"
+cat "$QUANT"

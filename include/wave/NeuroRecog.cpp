@@ -6,6 +6,7 @@
 #include "wave/NeuroRecogVoiceGroups.h"
 #include "wave/RecogParams.h"
 #include "wave/ToneAreaResult.h"
+#include "wave/ToneRecog.h"
 
 #include <algorithm>
 
@@ -43,4 +44,25 @@ bool runNeuroRecog(const NeuroRecogEnv &env, const ToneAreaResult &areas, const 
         }
     }
     return true;
+}
+
+void NeuroRecog::init(ToneRecog *toneRecog)
+{
+    if (!toneRecog)
+        ERR("NeuroRecog::init - No tone recog specified");
+    m_toneRecog = toneRecog;
+}
+
+bool NeuroRecog::doRecog(const ToneAreaResult &areas, const RecogParams &params,
+                         const QVector<VoiceRecogSettings> &voices, int firstBeatTick, const CTempoMap &tempoMap,
+                         int keyFifths, QVector<QVector<NeuroRecogTone>> &results, CBackgrWorkProt *prot,
+                         QVector<NeuroRecogPitchPaths> *pitchPaths) const
+{
+    if (!m_toneRecog)
+        ERR("NeuroRecog::doRecog - Not init");
+    NeuroRecogEnv env;
+    env.minPitch0 = m_toneRecog->minPitch();
+    env.stdPitchFrq = m_toneRecog->stdPitchFrq();
+    env.specSampleTime = m_toneRecog->timeOfTick(1);
+    return runNeuroRecog(env, areas, params, voices, firstBeatTick, tempoMap, keyFifths, results, prot, pitchPaths);
 }

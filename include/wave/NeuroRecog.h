@@ -13,6 +13,7 @@
 class CBackgrWorkProt;
 class CTempoMap;
 class ToneAreaResult;
+class ToneRecog;
 struct RecogParams;
 struct VoiceRecogSettings;
 
@@ -84,3 +85,22 @@ bool runNeuroRecog(const NeuroRecogEnv &env, const ToneAreaResult &areas, const 
 
 // The sharpness level that recognition uses for a stored one.
 int neuroRecogLevel(const RecogParams &params);
+
+// The note recogniser of a recognition document, bound to its tone recogniser,
+// from which it takes the lowest pitch, the standard pitch and the sample time.
+class NeuroRecog
+{
+public:
+    // Binds (again) to a recogniser; null ends the program.
+    void init(ToneRecog *toneRecog);
+    bool isInit() const { return m_toneRecog != nullptr; }
+
+    // runNeuroRecog with the bound recogniser; ends the program when unbound.
+    bool doRecog(const ToneAreaResult &areas, const RecogParams &params, const QVector<VoiceRecogSettings> &voices,
+                 int firstBeatTick, const CTempoMap &tempoMap, int keyFifths,
+                 QVector<QVector<NeuroRecogTone>> &results, CBackgrWorkProt *prot,
+                 QVector<NeuroRecogPitchPaths> *pitchPaths) const;
+
+private:
+    ToneRecog *m_toneRecog = nullptr;
+};

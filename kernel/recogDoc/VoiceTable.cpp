@@ -1,5 +1,8 @@
 #include "kernel/recogDoc/VoiceTable.h"
 
+#include "kernel/recogDoc/VoicePresetTable.h"
+#include "kernel/recogDoc/VoiceTemplates.h"
+
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QDomElement>
@@ -44,6 +47,7 @@ void VoiceTable::readXml()
         m_staffTranspositions.append(transposition);
         m_numVoices += voices;
     }
+    m_recog.resize(m_numVoices);
 }
 
 void VoiceTable::setDefault(int n)
@@ -66,7 +70,24 @@ void VoiceTable::setDefault(int n)
     }
     text += QStringLiteral("    </staves></layout>");
     text.replace(QLatin1Char('\''), QLatin1Char('"'));
+    m_recog.clear();
     setXml(text);
+}
+
+void VoiceTable::setPreset(int index)
+{
+    const VoicePresetDef &def = voicePresetDef(index);
+    setXml(voiceTemplateLayoutXml(QLatin1String(def.templateName)));
+    m_recog = def.recog;
+    m_recog.resize(m_numVoices);
+}
+
+void VoiceTable::clampPitchRanges(int lowest, int highest)
+{
+    for (VoiceRecogSettings &r : m_recog) {
+        r.minPitch = qMax(qMin(r.minPitch, qint32(highest)), qint32(lowest));
+        r.maxPitch = qMax(qMin(r.maxPitch, qint32(highest)), qint32(lowest));
+    }
 }
 
 int VoiceTable::staffOfVoice(int voice, int &staff, int &voiceInStaff) const

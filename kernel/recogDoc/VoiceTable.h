@@ -4,8 +4,11 @@
 // (root element <layout>) is the authoritative form; everything here is read back
 // from it after every change.
 //
-// So far the table holds the staves and voices that the quantised voices need;
-// sounds, colours, distances and the per-voice values follow with the document.
+// So far the table holds the staves and voices and every voice's recognition
+// values; sounds, colours, distances and the quantisation values follow with the
+// document.
+#include "wave/VoiceRecogSettings.h"
+
 #include <QString>
 #include <QVector>
 
@@ -16,12 +19,23 @@ public:
     VoiceTable();
 
     // Replaces the layout XML and reads the staves from it. Unparsable text gives a
-    // table without staves and voices.
+    // table without staves and voices. Voices beyond the old count get default
+    // recognition values.
     void setXml(const QString &text);
     QString xml() const { return m_xml; }
 
     // The default layout of n staves, one treble voice each, named "Stimme 1", ...
     void setDefault(int n);
+
+    // The staves of a built-in instrumentation (0..13) with its voices'
+    // recognition values; ends the program for any other index.
+    void setPreset(int index);
+    // Every voice's pitch range clamped into lowest..highest.
+    void clampPitchRanges(int lowest, int highest);
+
+    // The recognition values in voice order.
+    const QVector<VoiceRecogSettings> &recogValues() const { return m_recog; }
+    void setRecogValues(int voice, const VoiceRecogSettings &values) { m_recog[voice] = values; }
 
     int numStaves() const { return m_numStaves; }
     int numVoices() const { return m_numVoices; }
@@ -45,4 +59,5 @@ private:
     qint32 m_numVoices = 0;
     QVector<QString> m_staffNames;
     QVector<qint32> m_staffTranspositions;
+    QVector<VoiceRecogSettings> m_recog;
 };

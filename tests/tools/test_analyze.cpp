@@ -90,6 +90,13 @@ TEST(AnalyzeTool, UserFailuresExitWithTwo)
         {{dir + "/missing.wav"}, "Fehler beim Laden der Datei"},
         {{dir + "/a.aiff"}, "Fehler beim Lesen von Audio-Datei"},
         {{"--threads", "0", dir + "/a.wav"}, "marisco-analyze: --threads"},
+        {{"--time", "3/5", dir + "/a.wav"}, "marisco-analyze: --time"},
+        {{"--time", "0/4", dir + "/a.wav"}, "marisco-analyze: --time"},
+        {{"--time", "33/4", dir + "/a.wav"}, "marisco-analyze: --time"},
+        {{"--time", "6-8", dir + "/a.wav"}, "marisco-analyze: --time"},
+        {{"--preset", "14", dir + "/a.wav"}, "marisco-analyze: --preset"},
+        {{"--preset", "-1", dir + "/a.wav"}, "marisco-analyze: --preset"},
+        {{"--preset", "x", dir + "/a.wav"}, "marisco-analyze: --preset"},
         {{}, "marisco-analyze: name one recording"},
     };
     for (const auto &c : cases) {
@@ -227,3 +234,143 @@ TEST_P(AnalyzeKey, RanksTheKeyOfAPluckedCadenceFirstOrSecond)
 INSTANTIATE_TEST_SUITE_P(Pieces, AnalyzeKey,
                          ::testing::Values(KeyPieceCase{"CMajor", 48, 0}, KeyPieceCase{"GMajor", 43, 1}),
                          [](const ::testing::TestParamInfo<KeyPieceCase> &i) { return std::string(i.param.name); });
+
+namespace {
+
+QStringList readLines(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// A plucked C3 lead-in of 1 s, then C4 D4 E4 F4 G4 every 0.5 s.
+QString pluckedMelody(const QString &dir)
+{
+    QStringList parts;
+    const char *notes[] = {"C3", "C4", "D4", "E4", "F4", "G4"};
+    for (int i = 0; i < 6; ++i) {
+        const QString part = dir + QString("/m%1.wav").arg(i);
+        if (!runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", part, "synth", i == 0 ? "1.0" : "0.5",
+                             "pluck", notes[i]}))
+            return QString();
+        parts << part;
+    }
+    const QString wav = dir + "/melody.wav";
+    return runTool("sox", parts + QStringList{wav}) ? wav : QString();
+}
+
+} // namespace
+
+// The whole road on a melody with the one-voice preset: every listing and every
+// stage in the JSON, and the melody written as C D E F G on one note value.
+TEST(AnalyzeTool, PluckedMelodyRunsToTheQuantisedVoices)
+{
+    const QString dir = makeTempDir("analyze-road");
+    const QString wav = pluckedMelody(dir);
+    ASSERT_FALSE(wav.isEmpty());
+    const ToolRun r = analyze({"--json", "--preset", "10", "--beats", dir + "/b.txt", "--notes", dir + "/n.txt",
+                               "--quantised", dir + "/q.txt", wav});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject secs = o["seconds"].toObject();
+    for (const char *stage : {"toneAreas", "beats", "notes", "quantise", "beatsFile", "notesFile", "quantisedFile"})
+        EXPECT_TRUE(secs.contains(stage)) << stage;
+    EXPECT_DOUBLE_EQ(o["spectrum"].toObject()["windowSec"].toDouble(), 4096.0 / 44100.0);
+
+    const QJsonObject areas = o["toneAreas"].toObject();
+    ASSERT_EQ(areas["levels"].toArray().size(), 5);
+    EXPECT_EQ(areas["areaStarts"].toInt(), areas["levels"].toArray()[2].toInt());
+    EXPECT_GE(areas["areaStarts"].toInt(), 6);
+
+    const QJsonObject beats = o["beats"].toObject();
+    const QStringList beatLines = readLines(dir + "/b.txt");
+    EXPECT_EQ(beats["count"].toInt(), beatLines.size());
+    EXPECT_GE(beats["count"].toInt(), 4);
+    EXPECT_EQ(beats["time"].toString(), "4/4");
+    int barLines = 0;
+    double last = -1.0;
+    for (const QString &line : beatLines) {
+        const QStringList f = line.split(' ');
+        ASSERT_EQ(f.size(), 2) << line.toStdString();
+        EXPECT_GT(f[0].toDouble(), last);
+        last = f[0].toDouble();
+        barLines += f[1].toInt();
+    }
+    EXPECT_EQ(beats["bars"].toInt(), barLines);
+    EXPECT_GT(beats["bpm"].toDouble(), 40.0);
+    EXPECT_GE(beats["firstBeatSec"].toDouble(), 0.0);
+    EXPECT_FALSE(beats["upbeat"].toString().isEmpty());
+
+    const QJsonArray voices = o["voices"].toArray();
+    ASSERT_EQ(voices.size(), 1);
+    const QStringList noteLines = readLines(dir + "/n.txt");
+    EXPECT_EQ(voices[0].toObject()["tones"].toInt(), noteLines.size());
+    const double stdHz = o["stdPitchHz"].toDouble();
+    QVector<int> pitches;
+    for (const QString &line : noteLines) {
+        const QStringList f = line.split(' ');
+        ASSERT_EQ(f.size(), 4) << line.toStdString();
+        EXPECT_LT(f[0].toDouble(), f[1].toDouble());
+        EXPECT_EQ(f[3], "0");
+        pitches << int(std::lround(69 + 12 * std::log2(f[2].toDouble() / stdHz)));
+    }
+    EXPECT_TRUE(pitches.contains(60) && pitches.contains(62) && pitches.contains(64) && pitches.contains(65) &&
+                pitches.contains(67))
+        << r.out.toStdString();
+
+    // Voice, start, duration, then the notes: the melody follows the lead-in.
+    const QStringList q = readLines(dir + "/q.txt");
+    QStringList melody;
+    QStringList values;
+    for (const QString &line : q) {
+        const QStringList f = line.split(' ');
+        ASSERT_GE(f.size(), 4) << line.toStdString();
+        EXPECT_EQ(f[0], "0");
+        if (f[3] != "rest" && f[3] != "C3") {
+            melody << f[3];
+            values << f[2];
+        }
+    }
+    EXPECT_EQ(melody.mid(0, 5), (QStringList{"C4", "D4", "E4", "F4", "G4"})) << q.join('\n').toStdString();
+    // One value for the first four; the last may run on to the end.
+    ASSERT_GE(values.size(), 4);
+    EXPECT_TRUE(values[0] == "1/4" || values[0] == "1/8") << values[0].toStdString();
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(values[i], values[0]);
+}
+
+TEST(AnalyzeTool, TimeSignatureAndPresetChangeBeatsAndVoices)
+{
+    const QString dir = makeTempDir("analyze-time");
+    const QString wav = pluckedMelody(dir);
+    ASSERT_FALSE(wav.isEmpty());
+    const ToolRun r = analyze({"--json", "--time", "3/4", "--beats", dir + "/b.txt", wav});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(o["beats"].toObject()["time"].toString(), "3/4");
+    // Bar lines every third beat; the default preset has two voices.
+    const QStringList lines = readLines(dir + "/b.txt");
+    int prevBar = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].endsWith(" 1")) {
+            if (prevBar >= 0)
+                EXPECT_EQ(i - prevBar, 3) << lines.join('\n').toStdString();
+            prevBar = i;
+        }
+    }
+    EXPECT_GE(prevBar, 0);
+    EXPECT_EQ(o["preset"].toInt(), 3);
+    EXPECT_EQ(o["voices"].toArray().size(), 2);
+
+    const ToolRun q = analyze({"--json", "--preset", "9", wav});
+    ASSERT_EQ(q.code, 0) << q.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(q.out).object()["voices"].toArray().size(), 5);
+
+    for (const char *opt : {"--beats", "--notes", "--quantised"}) {
+        const ToolRun bad = analyze({opt, dir + "/no/such/folder/x.txt", wav});
+        EXPECT_EQ(bad.code, 2) << opt;
+        EXPECT_TRUE(bad.err.contains("marisco-analyze: cannot write")) << bad.err.toStdString();
+    }
+}

@@ -14,15 +14,14 @@
 
 #include <memory>
 
-#include "wave/CAudioFileIO.h"
 #include "SerArchive.h"
-#include "wave/CToneCarpet.h"
-#include "wave/CWavePool.h"
-#include "wave/CWaveSpectrum.h"
-#include "wave/KeyRecog.h"
-#include "wave/ToneRecog.h"
-#include "wave/WaveSpectrumCalc.h"
+#include "kernel/recogDoc/AnalysisRoad.h"
+#include "kernel/recogDoc/VoicePresetTable.h"
 #include "wave/QLame.h"
+#include "wave/WaveSpectrumCalc.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -87,6 +86,147 @@ bool writeCarpet(CToneCarpet &carpet, const QString &fileName, QString *error)
     return true;
 }
 
+QString fractionText(const CFraction &f)
+{
+    return QString::number(f.numerator()) + "/" + QString::number(f.denominator());
+}
+
+// Letter, accidentals and octave of a written note (step 60 is middle C, C4).
+QString noteName(const QuantNote &n)
+{
+    static const char letters[] = "CDEFGAB";
+    const int fromC4 = n.step - 60;
+    const int octave = 4 + (fromC4 >= 0 ? fromC4 / 7 : -((6 - fromC4) / 7));
+    const int degree = fromC4 - 7 * (octave - 4);
+    QString name(QLatin1Char(letters[degree]));
+    for (int a = 0; a < n.alteration; ++a)
+        name += "#";
+    for (int a = 0; a > n.alteration; --a)
+        name += "b";
+    return name + QString::number(octave);
+}
+
+// Opens a text file for one of the listings; false with the error text.
+bool openListing(QFile &f, const QString &fileName, QString *error)
+{
+    f.setFileName(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        *error = "marisco-analyze: cannot write " + fileName;
+        return false;
+    }
+    return true;
+}
+
+bool closeListing(QFile &f, QTextStream &ts, QString *error)
+{
+    ts.flush();
+    if (ts.status() != QTextStream::Ok || !f.flush()) {
+        *error = "marisco-analyze: cannot write " + f.fileName();
+        return false;
+    }
+    f.close();
+    return true;
+}
+
+// One beat per line: seconds, then 1 on a bar line and 0 otherwise.
+bool writeBeats(const BeatTab &beatTab, const QString &fileName, QString *error)
+{
+    QFile f;
+    if (!openListing(f, fileName, error))
+        return false;
+    QTextStream ts(&f);
+    for (const BeatTabBeat &b : beatTab.beats())
+        ts << QString::number(b.tick * beatTab.tickLength(), 'f', 3) << " " << (b.beatInBar == 0 ? 1 : 0) << "\n";
+    return closeListing(f, ts, error);
+}
+
+// One tone per line: onset and offset seconds (window starts), the frequency of
+// its pitch at the standard pitch found, and the voice.
+bool writeNotes(const AnalysisRoad &road, const QString &fileName, QString *error)
+{
+    QFile f;
+    if (!openListing(f, fileName, error))
+        return false;
+    QTextStream ts(&f);
+    for (int v = 0; v < road.notes.size(); ++v)
+        for (const NeuroRecogTone &t : road.notes[v])
+            ts << QString::number(road.frameSec(t.startFrame), 'f', 3) << " "
+               << QString::number(road.frameSec(t.endFrame), 'f', 3) << " "
+               << QString::number(road.stdPitchFrq * std::pow(2.0, (t.pitch - 69) / 12.0), 'f', 2) << " " << v
+               << "\n";
+    return closeListing(f, ts, error);
+}
+
+// One written element per line: voice, start and duration in whole notes,
+// "rest" or the notes joined by commas, then the flags.
+bool writeQuantised(const QuantVoices &qv, const QString &fileName, QString *error)
+{
+    static const struct
+    {
+        QuantElem::Flag flag;
+        const char *word;
+    } flagWords[] = {{QuantElem::DOTTED, "dotted"},
+                     {QuantElem::TRIPLET, "triplet"},
+                     {QuantElem::TIE_FROM_PREVIOUS, "tie-from-previous"},
+                     {QuantElem::TIE_TO_NEXT, "tie-to-next"},
+                     {QuantElem::BRACKET_START, "bracket-start"},
+                     {QuantElem::BRACKET_END, "bracket-end"}};
+    QFile f;
+    if (!openListing(f, fileName, error))
+        return false;
+    QTextStream ts(&f);
+    for (int v = 0; v < qv.voiceCount(); ++v) {
+        const std::vector<QuantElem> &elems = qv.elements(v);
+        for (size_t i = 0; i < elems.size(); ++i) {
+            const QuantElem &e = elems[i];
+            ts << v << " " << fractionText(qv.starts(v)[i]) << " " << fractionText(e.duration()) << " ";
+            if (e.isRest()) {
+                ts << "rest";
+            } else {
+                QStringList names;
+                for (const QuantNote &n : e.notes)
+                    names << noteName(n);
+                ts << names.join(",");
+            }
+            for (const auto &fw : flagWords)
+                if (e.hasFlag(fw.flag))
+                    ts << " " << fw.word;
+            ts << "\n";
+        }
+    }
+    return closeListing(f, ts, error);
+}
+
+// A time signature the program can set: numerator 1..32 over 1, 2, 4, ..., 32.
+bool parseTimeSignature(const QString &text, CMusicTime &time)
+{
+    const QStringList parts = text.split('/');
+    if (parts.size() != 2)
+        return false;
+    bool okN = false, okD = false;
+    const int n = parts[0].toInt(&okN);
+    const int d = parts[1].toInt(&okD);
+    if (!okN || !okD || n < 1 || n > 32 || d < 1 || d > 32 || (d & (d - 1)) != 0)
+        return false;
+    time = CMusicTime(n, d);
+    return true;
+}
+
+// Median beat rate in beats per minute; 0 with fewer than two beats.
+double medianBpm(const BeatTab &beatTab)
+{
+    const QVector<BeatTabBeat> &beats = beatTab.beats();
+    std::vector<int> gaps;
+    for (int i = 1; i < beats.size(); ++i)
+        gaps.push_back(beats[i].tick - beats[i - 1].tick);
+    if (gaps.empty())
+        return 0.0;
+    std::sort(gaps.begin(), gaps.end());
+    const size_t m = gaps.size() / 2;
+    const double gap = gaps.size() % 2 ? gaps[m] : 0.5 * (gaps[m - 1] + gaps[m]);
+    return gap > 0 ? 60.0 / (gap * beatTab.tickLength()) : 0.0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -102,11 +242,16 @@ int main(int argc, char **argv)
     const QCommandLineOption jsonOpt("json", "Print one JSON object on stdout.");
     const QCommandLineOption specOpt("spec", "Write the spectrum as a .spec dump (with deviations).", "FILE");
     const QCommandLineOption carpetOpt("carpet", "Write the tone carpet as a .carpet dump.", "FILE");
-    parser.addOption(threadsOpt);
-    parser.addOption(wpoolOpt);
-    parser.addOption(specOpt);
-    parser.addOption(carpetOpt);
-    parser.addOption(jsonOpt);
+    const QCommandLineOption timeOpt("time", "Time signature of the beats (default 4/4).", "N/D");
+    const QCommandLineOption beatsOpt("beats", "Write the beats: seconds, then 1 on a bar line, else 0.", "FILE");
+    const QCommandLineOption presetOpt(
+        "preset", "Instrumentation preset 0..13 (default 3, \"Klavier (akkordisch, mittel)\").", "N");
+    const QCommandLineOption notesOpt("notes", "Write the tones: onset s, offset s, Hz, voice.", "FILE");
+    const QCommandLineOption quantOpt(
+        "quantised", "Write the written elements: voice, start, duration, notes or rest, flags.", "FILE");
+    for (const QCommandLineOption &o :
+         {threadsOpt, wpoolOpt, specOpt, carpetOpt, timeOpt, beatsOpt, presetOpt, notesOpt, quantOpt, jsonOpt})
+        parser.addOption(o);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -124,6 +269,20 @@ int main(int argc, char **argv)
         }
         QThreadPool::globalInstance()->setMaxThreadCount(n);
     }
+    CMusicTime timeSignature(4, 4);
+    if (parser.isSet(timeOpt) && !parseTimeSignature(parser.value(timeOpt), timeSignature)) {
+        err << "marisco-analyze: --time needs N/D with N in 1..32 and D one of 1, 2, 4, 8, 16, 32\n";
+        return 2;
+    }
+    int preset = VOICE_PRESET_DEFAULT;
+    if (parser.isSet(presetOpt)) {
+        bool ok = false;
+        preset = parser.value(presetOpt).toInt(&ok);
+        if (!ok || preset < 0 || preset >= VOICE_PRESET_COUNT) {
+            err << "marisco-analyze: --preset needs a number from 0 to " << VOICE_PRESET_COUNT - 1 << "\n";
+            return 2;
+        }
+    }
     const QString path = parser.positionalArguments().first();
     // The folders that the sound manager hands to LAME when the program starts.
     VltHelper::QLame::setSearchFolders({QCoreApplication::applicationDirPath(),
@@ -131,149 +290,188 @@ int main(int argc, char **argv)
 
     Stages st;
     st.total.start();
+    AnalysisRoad road;
+    QString error;
+    // Writes one of the optional files and times it; false after an error.
+    auto writeStage = [&](const QCommandLineOption &opt, const QString &stage, auto write) {
+        if (!parser.isSet(opt))
+            return true;
+        st.start();
+        if (!write(parser.value(opt))) {
+            err << error << "\n";
+            return false;
+        }
+        st.done(stage);
+        return true;
+    };
 
     // Load: separate channels, as the recognition document reads a recording.
     st.start();
-    CWavePool *raw1 = nullptr, *raw2 = nullptr;
-    QString msg;
-    const bool loaded = CAudioFileIO::createWavePoolFromAudioFile(path, true, raw1, raw2, msg, nullptr);
-    std::unique_ptr<CWavePool> pool1(raw1), pool2(raw2);
-    if (!loaded) {
-        err << msg << "\n";
+    if (!road.loadRecording(path, &error)) {
+        err << error << "\n";
         return 2;
     }
     st.done("load");
+    if (!writeStage(wpoolOpt, "wpool", [&](const QString &f) { return road.pool1->saveFile(f, &error); }))
+        return 2;
 
-    if (parser.isSet(wpoolOpt)) {
-        st.start();
-        QString error;
-        if (!pool1->saveFile(parser.value(wpoolOpt), &error)) {
-            err << error << "\n";
-            return 2;
-        }
-        st.done("wpool");
-    }
-
-    // Spectrum: the document's defaults (0.1 s window, 100 samples per second,
-    // 10 kHz, Gaussian window 2.0, deviations and regrouping), both channels
-    // averaged.
+    // Spectrum with the document's defaults (0.1 s window, 100 samples per
+    // second, 10 kHz, Gaussian window 2.0, deviations and regrouping), both
+    // channels averaged.
     st.start();
-    QString specError;
-    std::unique_ptr<CWaveSpectrum> spectrum(
-        Wave_createDocumentSpectrum(pool1.get(), pool2.get(), &specError, nullptr));
-    if (!spectrum) {
-        err << specError << "\n";
+    if (!road.calcSpectrum(&error)) {
+        err << error << "\n";
         return 2;
     }
     st.done("spectrum");
-    if (parser.isSet(specOpt)) {
-        st.start();
-        QString error;
-        if (!writeSpec(*spectrum, parser.value(specOpt), &error)) {
-            err << error << "\n";
-            return 2;
-        }
-        st.done("spec");
-    }
+    if (!writeStage(specOpt, "spec", [&](const QString &f) { return writeSpec(*road.spectrum, f, &error); }))
+        return 2;
 
-    // Tone carpet over the document's pitch range at 440 Hz, then the standard
-    // pitch from it (440 Hz kept when nothing can be estimated), then the
-    // recogniser bound again at the pitch found.
+    // Tone carpet at 440 Hz, the standard pitch from it, the key, the tone areas.
     st.start();
-    CToneCarpet carpet;
-    carpet.setNumSamples(spectrum->numSamples());
-    ToneRecog recog;
-    recog.init(spectrum.get(), nullptr, &carpet, 21, 108, 440.0);
-    recog.calcCarpet(0, carpet.numSamples() - 1, nullptr);
+    road.calcCarpet();
     st.done("carpet");
     qint64 carpetEntries = 0;
-    for (const CToneCarpetSample &s : carpet.samples())
+    for (const CToneCarpetSample &s : road.carpet.samples())
         carpetEntries += qint64(s.entries.size());
-    if (parser.isSet(carpetOpt)) {
-        st.start();
-        QString error;
-        if (!writeCarpet(carpet, parser.value(carpetOpt), &error)) {
-            err << error << "\n";
-            return 2;
-        }
-        st.done("carpetFile");
-    }
+    if (!writeStage(carpetOpt, "carpetFile", [&](const QString &f) { return writeCarpet(road.carpet, f, &error); }))
+        return 2;
     st.start();
-    double stdPitchHz = 440.0;
-    double stdPitchDev = 0.0;
-    if (recog.calcStdPitchFrq(-1, 0, carpet.numSamples() - 1, stdPitchHz, stdPitchDev, nullptr) != 0)
-        stdPitchHz = 440.0;
-    recog.init(spectrum.get(), nullptr, &carpet, 21, 108, stdPitchHz);
+    road.calcStdPitch();
     st.done("stdPitch");
     st.start();
-    std::vector<KeyRecogKey> keys;
-    std::vector<double> keyScores;
-    // Without a key the default key (no accidentals, major) stands.
-    if (recog.calcKey(-1, 0, carpet.numSamples() - 1, 3, keys, keyScores, nullptr) != 0) {
-        keys.clear();
-        keyScores.clear();
-    }
-    const CMusicKey key = keys.empty() ? CMusicKey() : keys.front().toMusicKey();
+    road.calcKey(3);
     st.done("key");
+    st.start();
+    road.calcToneAreas();
+    st.done("toneAreas");
+
+    // Beats and bar lines, then the notes of the preset's voices as the first
+    // finishing run recognises them, then their quantisation.
+    st.start();
+    road.calcBeats(timeSignature);
+    st.done("beats");
+    if (!writeStage(beatsOpt, "beatsFile", [&](const QString &f) { return writeBeats(road.beatTab, f, &error); }))
+        return 2;
+    st.start();
+    road.setPreset(preset);
+    road.recogNotes();
+    st.done("notes");
+    if (!writeStage(notesOpt, "notesFile", [&](const QString &f) { return writeNotes(road, f, &error); }))
+        return 2;
+    st.start();
+    road.quantise();
+    st.done("quantise");
+    if (!writeStage(quantOpt, "quantisedFile",
+                    [&](const QString &f) { return writeQuantised(road.quantVoices, f, &error); }))
+        return 2;
+
+    st.seconds["total"] = double(st.total.nsecsElapsed()) / 1e9;
     auto keyName = [](const CMusicKey &k) {
         return CMusicKey::getKeyToneName(k.fifths, k.minor) + "-" + CMusicKey::getKeyModeName(k.minor);
     };
+    const int level = neuroRecogLevel(road.params);
+    const double windowSec = double(Wave_calcFFTSize(0.1, road.sampleRate)) / road.sampleRate;
+    const BeatTab &beats = road.beatTab;
+    int bars = 0;
+    for (const BeatTabBeat &b : beats.beats())
+        bars += b.beatInBar == 0 ? 1 : 0;
+    const double firstBeatSec = beats.beats().isEmpty() ? -1.0 : beats.firstBeatTick() * beats.tickLength();
+    const double bpm = medianBpm(beats);
 
-    st.seconds["total"] = double(st.total.nsecsElapsed()) / 1e9;
-    const int channels = pool2 ? 2 : 1;
     if (parser.isSet(jsonOpt)) {
         QJsonObject o;
         o["file"] = path;
-        o["channels"] = channels;
-        o["sampleRate"] = pool1->sampleRate;
-        o["samples"] = pool1->numSamples();
-        o["durationSec"] = pool1->numSamples() * pool1->sampleTime();
+        o["channels"] = road.channels;
+        o["sampleRate"] = road.sampleRate;
+        o["samples"] = double(road.sampleCount);
+        o["durationSec"] = double(road.sampleCount) / road.sampleRate;
         QJsonObject spec;
-        spec["samples"] = spectrum->numSamples();
-        spec["bins"] = spectrum->numFrqs();
-        spec["binHz"] = spectrum->frq(1);
-        spec["waveRate"] = spectrum->waveRate();
+        spec["samples"] = road.spectrum->numSamples();
+        spec["bins"] = road.spectrum->numFrqs();
+        spec["binHz"] = road.spectrum->frq(1);
+        spec["waveRate"] = road.spectrum->waveRate();
+        spec["windowSec"] = windowSec;
         o["spectrum"] = spec;
         QJsonObject carp;
-        carp["samples"] = carpet.numSamples();
+        carp["samples"] = road.carpet.numSamples();
         carp["entries"] = double(carpetEntries);
         o["carpet"] = carp;
-        o["stdPitchHz"] = stdPitchHz;
+        o["stdPitchHz"] = road.stdPitchFrq;
         QJsonObject keyObj;
-        keyObj["fifths"] = key.fifths;
-        keyObj["minor"] = key.minor;
-        keyObj["name"] = keyName(key);
+        keyObj["fifths"] = road.key.fifths;
+        keyObj["minor"] = road.key.minor;
+        keyObj["name"] = keyName(road.key);
         o["key"] = keyObj;
         QJsonArray candidates;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            const CMusicKey k = keys[i].toMusicKey();
+        for (size_t i = 0; i < road.keyCandidates.size(); ++i) {
+            const CMusicKey k = road.keyCandidates[i].toMusicKey();
             QJsonObject c;
             c["fifths"] = k.fifths;
             c["minor"] = k.minor;
             c["name"] = keyName(k);
-            c["score"] = keyScores[i];
+            c["score"] = road.keyScores[i];
             candidates.append(c);
         }
         o["keyCandidates"] = candidates;
+        QJsonObject areas;
+        QJsonArray levels;
+        for (int l = 0; l < RECOG_SHARPNESS_LEVELS; ++l)
+            levels.append(road.toneAreas.areaCount(l));
+        areas["levels"] = levels;
+        areas["areaStarts"] = road.toneAreas.areaCount(level);
+        o["toneAreas"] = areas;
+        QJsonObject beatObj;
+        beatObj["count"] = beats.beats().size();
+        beatObj["bars"] = bars;
+        beatObj["bpm"] = bpm;
+        beatObj["firstBeatSec"] = firstBeatSec;
+        beatObj["upbeat"] = fractionText(beats.upbeat());
+        beatObj["time"] = QString("%1/%2").arg(beats.musicTime().numerator).arg(beats.musicTime().denominator);
+        o["beats"] = beatObj;
+        o["preset"] = preset;
+        QJsonArray voices;
+        for (int v = 0; v < road.notes.size(); ++v) {
+            QJsonObject vo;
+            vo["tones"] = road.notes[v].size();
+            vo["elements"] = v < road.quantVoices.voiceCount() ? int(road.quantVoices.elements(v).size()) : 0;
+            voices.append(vo);
+        }
+        o["voices"] = voices;
+        o["quantisedLength"] = fractionText(road.quantVoices.totalLength());
         o["seconds"] = st.seconds;
         o["peakRssMiB"] = peakRssMiB();
         out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
         return 0;
     }
     out << "recording:   " << path << "\n";
-    out << "channels:    " << channels << "\n";
-    out << "sample rate: " << pool1->sampleRate << " Hz\n";
-    out << "samples:     " << pool1->numSamples() << " per channel ("
-        << QString::number(pool1->numSamples() * pool1->sampleTime(), 'f', 3) << " s)\n";
-    out << "spectrum:    " << spectrum->numSamples() << " samples of " << spectrum->numFrqs() << " bins ("
-        << QString::number(spectrum->frq(1), 'f', 4) << " Hz) at a wave rate of " << spectrum->waveRate() << " Hz\n";
-    out << "carpet:      " << carpet.numSamples() << " samples, " << carpetEntries << " entries\n";
-    out << "std pitch:   " << QString::number(stdPitchHz, 'f', 2) << " Hz\n";
-    out << "key:         " << keyName(key);
-    for (size_t i = 1; i < keys.size(); ++i)
-        out << (i == 1 ? " (then " : ", ") << keyName(keys[i].toMusicKey()) << " "
-            << QString::number(keyScores[i], 'f', 3) << (i + 1 == keys.size() ? ")" : "");
+    out << "channels:    " << road.channels << "\n";
+    out << "sample rate: " << road.sampleRate << " Hz\n";
+    out << "samples:     " << road.sampleCount << " per channel ("
+        << QString::number(double(road.sampleCount) / road.sampleRate, 'f', 3) << " s)\n";
+    out << "spectrum:    " << road.spectrum->numSamples() << " samples of " << road.spectrum->numFrqs() << " bins ("
+        << QString::number(road.spectrum->frq(1), 'f', 4) << " Hz) at a wave rate of " << road.spectrum->waveRate()
+        << " Hz, window " << QString::number(windowSec, 'f', 4) << " s\n";
+    out << "carpet:      " << road.carpet.numSamples() << " samples, " << carpetEntries << " entries\n";
+    out << "std pitch:   " << QString::number(road.stdPitchFrq, 'f', 2) << " Hz\n";
+    out << "key:         " << keyName(road.key);
+    for (size_t i = 1; i < road.keyCandidates.size(); ++i)
+        out << (i == 1 ? " (then " : ", ") << keyName(road.keyCandidates[i].toMusicKey()) << " "
+            << QString::number(road.keyScores[i], 'f', 3) << (i + 1 == road.keyCandidates.size() ? ")" : "");
     out << "\n";
+    out << "tone areas:  ";
+    for (int l = 0; l < RECOG_SHARPNESS_LEVELS; ++l)
+        out << (l ? ", " : "") << road.toneAreas.areaCount(l);
+    out << " per level; " << road.toneAreas.areaCount(level) << " area starts at level " << level << "\n";
+    out << "beats:       " << beats.beats().size() << " in " << bars << " bars of "
+        << beats.musicTime().numerator << "/" << beats.musicTime().denominator << ", "
+        << QString::number(bpm, 'f', 1) << " bpm, first at " << QString::number(firstBeatSec, 'f', 2)
+        << " s, upbeat " << fractionText(beats.upbeat()) << "\n";
+    out << "voices:      preset " << preset << " \"" << voicePresetTitle(preset) << "\":";
+    for (int v = 0; v < road.notes.size(); ++v)
+        out << (v ? "," : "") << " " << road.notes[v].size() << " tones";
+    out << "\n";
+    out << "quantised:   " << fractionText(road.quantVoices.totalLength()) << " whole notes\n";
     for (const QString &name : st.order)
         out << "time " << name << ": " << QString::number(st.seconds[name].toDouble(), 'f', 3) << " s\n";
     out << "time total: " << QString::number(st.seconds["total"].toDouble(), 'f', 3) << " s\n";

@@ -544,4 +544,16 @@ TEST(NeuroRecog, EmptyVoiceListIsAnInternalError)
     EXPECT_EXIT(recognise(areas, {}), ::testing::ExitedWithCode(1), "NeuroRecog::doRecog - Invalid voice count");
 }
 
+TEST(NeuroRecog, UnboundRecogniserIsAnInternalError)
+{
+    NeuroRecog n;
+    EXPECT_FALSE(n.isInit());
+    EXPECT_EXIT(n.init(nullptr), ::testing::ExitedWithCode(1), "NeuroRecog::init - No tone recog specified");
+    ToneAreaResult areas;
+    areas.init(21, 108, 440.0, 10);
+    QVector<QVector<NeuroRecogTone>> results;
+    EXPECT_EXIT(n.doRecog(areas, RecogParams(), {VoiceRecogSettings()}, 0, CTempoMap(), 0, results, nullptr, nullptr),
+                ::testing::ExitedWithCode(1), "NeuroRecog::doRecog - Not init");
+}
+
 } // namespace

@@ -1,7 +1,11 @@
 // The built-in instrumentations: voice ranges and chord rules per preset.
 #include "kernel/recogDoc/VoicePresetTable.h"
+#include "kernel/recogDoc/VoiceTable.h"
+#include "kernel/recogDoc/VoiceTemplates.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 
@@ -57,6 +61,81 @@ TEST(VoicePresetTable, TitlesGroupsAndBadIndices)
     for (int i = 0; i < VOICE_PRESET_COUNT; ++i)
         EXPECT_EQ(isVoicePresetGroupStart(i), i == 5 || i == 8 || i == 10) << i;
     EXPECT_EXIT(voicePresetDef(14), ::testing::ExitedWithCode(1), "voicePresetDef - Invalid index");
+}
+
+struct PresetStavesCase
+{
+    int index;
+    QVector<qint32> voicesPerStaff;
+    QVector<qint32> transpositions;
+    const char *firstStaff;
+    const char *lastStaff;
+};
+
+void PrintTo(const PresetStavesCase &c, std::ostream *os)
+{
+    *os << "preset " << c.index;
+}
+
+class VoiceTablePreset : public ::testing::TestWithParam<PresetStavesCase>
+{
+};
+
+// The staves come from the preset's score template, the voice values from the
+// preset table, voice by voice.
+TEST_P(VoiceTablePreset, StavesTranspositionsAndVoiceValues)
+{
+    const PresetStavesCase &c = GetParam();
+    VoiceTable t;
+    t.setPreset(c.index);
+    EXPECT_EQ(t.voicesPerStaff(), c.voicesPerStaff);
+    EXPECT_EQ(t.staffTranspositions(), c.transpositions);
+    EXPECT_EQ(t.staffName(0), QString::fromUtf8(c.firstStaff));
+    EXPECT_EQ(t.staffName(t.numStaves() - 1), QString::fromUtf8(c.lastStaff));
+    EXPECT_EQ(t.recogValues(), voicePresetDef(c.index).recog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presets, VoiceTablePreset,
+    ::testing::Values(PresetStavesCase{3, {1, 1}, {0, 0}, "Klavier R", "Klavier L"},
+                      PresetStavesCase{1, {2, 2}, {0, 0}, "Klavier R", "Klavier L"},
+                      PresetStavesCase{7, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}, "Violine 1", "Kontrabass"},
+                      PresetStavesCase{9, {1, 1, 1, 1, 1}, {0, 0, -2, -7, 0}, "Flöte", "Fagott"},
+                      PresetStavesCase{10, {1}, {0}, "Stimme", "Stimme"},
+                      PresetStavesCase{11, {2}, {0}, "Gitarre", "Gitarre"},
+                      PresetStavesCase{12, {1, 1, 1}, {0, 0, 0}, "Manual R", "Pedal"},
+                      PresetStavesCase{13, {1, 1, 1, 1}, {0, 0, 0, 0}, "Sopran", "Bass"}),
+    [](const ::testing::TestParamInfo<PresetStavesCase> &i) { return "preset" + std::to_string(i.param.index); });
+
+TEST(VoiceTablePreset, EveryPresetTemplateHasAsManyVoicesAsTheTable)
+{
+    for (int i = 0; i < VOICE_PRESET_COUNT; ++i) {
+        VoiceTable t;
+        t.setPreset(i);
+        EXPECT_EQ(t.numVoices(), voicePresetDef(i).recog.size()) << i;
+        EXPECT_EQ(t.numVoices(), voicePresetDef(i).colorIndices.size()) << i;
+    }
+    EXPECT_TRUE(voiceTemplateLayoutXml("nonesuch").isEmpty());
+    // Staff names are written as XML text, so that "Flöte" survives the round trip.
+    EXPECT_TRUE(voiceTemplateLayoutXml("windQuintet").contains(QString::fromUtf8("description=\"Flöte\"")));
+}
+
+TEST(VoiceTablePreset, PitchRangesClampedIntoTheDocumentsRange)
+{
+    VoiceTable t;
+    t.setPreset(3);
+    t.clampPitchRanges(36, 96);
+    EXPECT_EQ(t.recogValues()[0].minPitch, 55);
+    EXPECT_EQ(t.recogValues()[0].maxPitch, 96);
+    EXPECT_EQ(t.recogValues()[1].minPitch, 36);
+    EXPECT_EQ(t.recogValues()[1].maxPitch, 60);
+    // A range wholly outside collapses onto the nearer end.
+    t.clampPitchRanges(70, 80);
+    EXPECT_EQ(t.recogValues()[1].minPitch, 70);
+    EXPECT_EQ(t.recogValues()[1].maxPitch, 70);
+    // A new layout with more voices gives the new ones default values.
+    t.setDefault(3);
+    EXPECT_EQ(t.recogValues(), QVector<VoiceRecogSettings>(3));
 }
 
 } // namespace
