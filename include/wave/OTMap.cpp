@@ -5,12 +5,10 @@
 #include "Areas.h"
 #include "ToolsErr.h"
 
-#include <QMutexLocker>
-#include <QRecursiveMutex>
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <mutex>
 
 OTMap buildOTMap(const COTProfileFormat &a, const COTProfileFormat &b)
 {
@@ -120,12 +118,14 @@ double rowNorm(const double *x)
 }
 
 // The falling template: 1 - j/16, centred and scaled to norm 1. Built once.
+// A standard mutex, whose locking the thread sanitizer sees (Qt's recursive
+// mutex locks inside the uninstrumented Qt library).
 const double *harmonicTemplate()
 {
-    static QRecursiveMutex mutex;
+    static std::recursive_mutex mutex;
     static double tmpl[16];
     static bool built = false;
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::recursive_mutex> locker(mutex);
     if (!built) {
         double mean = 0.0;
         for (int j = 0; j < 16; ++j) {
