@@ -60,8 +60,12 @@ QVector<ScoredNote> estimatedNotes(const AnalysisRoad &road)
 std::string describe(const AnalysisRoad &road)
 {
     std::ostringstream os;
-    os << "standard pitch " << road.stdPitchFrq << " Hz, first beat "
-       << road.frameSec(road.beatTab.firstBeatTick()) << " s; tones (voice pitch start-end):";
+    const QVector<BeatTabBeat> &beats = road.beatTab.beats();
+    os << "standard pitch " << road.stdPitchFrq << " Hz, first beat " << road.frameSec(road.beatTab.firstBeatTick())
+       << " s (" << beats.size() << " beats";
+    if (beats.size() >= 2)
+        os << ", last " << road.frameSec(beats.last().tick);
+    os << "); tones (voice pitch start-end):";
     for (const FoundTone &t : foundTones(road))
         os << "  [" << t.voice << " " << t.pitch << " " << t.startSec << "-" << t.endSec << "]";
     return os.str();
@@ -80,12 +84,13 @@ void analyse(const QString &wav, AnalysisRoad &road, int preset = VOICE_PRESET_D
 }
 
 // sox's plucked string, mono 44100 Hz, one file per note joined end to end.
+// The pluck starts from noise: -R seeds it the same in every run.
 QString pluckedSequence(const QString &dir, const QString &name, const QStringList &notes, double noteSec)
 {
     QStringList parts;
     for (int i = 0; i < notes.size(); ++i) {
         const QString part = dir + QString("/%1-%2.wav").arg(name).arg(i);
-        if (!runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", part, "synth", QString::number(noteSec),
+        if (!runTool("sox", {"-R", "-n", "-r", "44100", "-b", "16", "-c", "1", part, "synth", QString::number(noteSec),
                              "pluck", notes[i]}))
             return QString();
         parts << part;
@@ -134,7 +139,7 @@ TEST(NoteAccuracy, HeldTriadStartsTogether)
     const QString lead = pluckedSequence(dir, "lead", LEAD_IN, PLUCK_SEC);
     ASSERT_FALSE(lead.isEmpty());
     const QString chord = dir + "/chord.wav";
-    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", chord, "synth", "1.5", "pluck", "C4",
+    ASSERT_TRUE(runTool("sox", {"-R", "-n", "-r", "44100", "-b", "16", "-c", "1", chord, "synth", "1.5", "pluck", "C4",
                                 "pluck", "E4", "pluck", "G4", "remix", "-", "gain", "-n", "-3"}));
     const QString wav = dir + "/triad.wav";
     ASSERT_TRUE(runTool("sox", {lead, chord, wav}));

@@ -22,18 +22,19 @@ struct PoolThreads
 
 TEST(NoteThreads, SameNotesWithOneAndEightPoolThreads)
 {
-    // Plucked C3 held under C4 E4 G4 C5: two seconds, both voices of the preset busy.
+    // Plucked C3 held under C4 E4 G4 C5: two seconds, both voices of the preset
+    // busy (-R: the same pluck noise in every run).
     const QString dir = makeTempDir("notes-threads");
     QStringList parts;
     const char *melody[] = {"C4", "E4", "G4", "C5"};
     for (int i = 0; i < 4; ++i) {
         parts << dir + QString("/n%1.wav").arg(i);
-        ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", parts.last(), "synth", "0.5", "pluck",
+        ASSERT_TRUE(runTool("sox", {"-R", "-n", "-r", "44100", "-b", "16", "-c", "1", parts.last(), "synth", "0.5", "pluck",
                                     melody[i]}));
     }
     const QString upper = dir + "/upper.wav", lower = dir + "/lower.wav", wav = dir + "/both.wav";
     ASSERT_TRUE(runTool("sox", parts + QStringList{upper}));
-    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", lower, "synth", "2", "pluck", "C3"}));
+    ASSERT_TRUE(runTool("sox", {"-R", "-n", "-r", "44100", "-b", "16", "-c", "1", lower, "synth", "2", "pluck", "C3"}));
     ASSERT_TRUE(runTool("sox", {"-m", upper, lower, wav}));
 
     QVector<QVector<NeuroRecogTone>> notes[2];
