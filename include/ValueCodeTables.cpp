@@ -106,7 +106,16 @@ quint8 encodeAmplCode(double x)
 {
     if (std::isnan(x))
         return 127;
-    return quint8(std::upper_bound(std::begin(amplBounds), std::end(amplBounds), x) - std::begin(amplBounds));
+    // The first bound above x, as std::upper_bound finds it, but without branches:
+    // the amplitudes of a spectrum fall anywhere, so a branchy search mispredicts.
+    const double *base = amplBounds;
+    size_t n = std::size(amplBounds);
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = base[half - 1] <= x ? base + half : base;
+        n -= half;
+    }
+    return quint8((base - amplBounds) + (*base <= x ? 1 : 0));
 }
 
 quint8 encodePhaseCode(double x)

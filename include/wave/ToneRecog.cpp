@@ -345,8 +345,9 @@ void ToneRecog::getOnsetProfile(int sample, int channel, std::vector<double> &ou
     cache.unlockObject(cur);
 
     CToneProfileCacheSample *winds[kOnsetWinds];
-    std::vector<const std::vector<double> *> windProfiles;
-    windProfiles.reserve(kOnsetWinds);
+    // Every carpet sample asks for this twice per channel: no allocation.
+    thread_local std::vector<const std::vector<double> *> windProfiles;
+    windProfiles.clear();
     int numWinds = 0;
     for (int s = sample - 1; s >= 0 && s >= sample - kOnsetWinds; --s) {
         winds[numWinds] = cache.getObject(s, true);
@@ -360,16 +361,22 @@ void ToneRecog::getOnsetProfile(int sample, int channel, std::vector<double> &ou
 
 std::vector<double> ToneRecog::resampleToOTGrid(const std::vector<double> &profile) const
 {
+    std::vector<double> out;
+    resampleToOTGrid(profile, out);
+    return out;
+}
+
+void ToneRecog::resampleToOTGrid(const std::vector<double> &profile, std::vector<double> &out) const
+{
     CHECK_INIT("resampleToOTGrid");
     if (int(profile.size()) != m_numExtToneSteps)
         ERR("ToneRecog::resampleToOTGrid - Invalid tone profile size");
-    std::vector<double> out(size_t(m_numExtOTSteps), 0.0);
+    out.assign(size_t(m_numExtOTSteps), 0.0);
     for (int s = 0; s < m_numExtToneSteps; ++s) {
         const int t = m_toneToOTStep[size_t(s)];
         if (t >= 0 && t < m_numExtOTSteps)
             out[size_t(t)] += profile[size_t(s)];
     }
-    return out;
 }
 
 void ToneRecog::calcCarpetSample(int sample)
@@ -412,7 +419,7 @@ void ToneRecog::calcCarpetSample(int sample)
         if (m_numChan == 1) {
             readProfile(0, onsetPass, w.tone);
             smoothToneProfile(w.tone, 2, 1, 2.0);
-            w.toneOT = resampleToOTGrid(w.tone);
+            resampleToOTGrid(w.tone, w.toneOT);
             getOTProfileFromToneProfile(m_fmtOT, w.toneOT, w.ot);
             for (int it = 0; it < kMonoOTIterations; ++it) {
                 filterPlaus(w.ot);
@@ -429,9 +436,9 @@ void ToneRecog::calcCarpetSample(int sample)
         smoothToneProfile(w.tone, 2, 1, 2.0);
         smoothToneProfile(w.toneCh[0], 2, 1, 2.0);
         smoothToneProfile(w.toneCh[1], 2, 1, 2.0);
-        w.toneOT = resampleToOTGrid(w.tone);
-        w.toneChOT[0] = resampleToOTGrid(w.toneCh[0]);
-        w.toneChOT[1] = resampleToOTGrid(w.toneCh[1]);
+        resampleToOTGrid(w.tone, w.toneOT);
+        resampleToOTGrid(w.toneCh[0], w.toneChOT[0]);
+        resampleToOTGrid(w.toneCh[1], w.toneChOT[1]);
         getOTProfileFromToneProfile(m_fmtOT, w.toneOT, w.ot);
         for (int it = 0; it < kStereoMixOTIterations; ++it) {
             filterPlaus(w.ot);
@@ -475,28 +482,42 @@ void ToneRecog::getCarpetBackgrAmpl(int sample, int channel, int window, int k,
 
     out.assign(size_t(m_numPitches), 0.0);
     const int end = int(std::min<qint64>(qint64(sample) + window, m_numSamples));
-    std::vector<CCarpetCacheSample *> taken;
-    taken.reserve(size_t(end - sample));
-    for (int s = sample; s < end; ++s)
-        taken.push_back(m_ecoCache.getObject(s, true));
-
     const bool mix = channel < 0 || m_numChan == 1;
     if (!mix && channel >= m_numChan)
         ERR("ToneRecog::getCarpetBackgrAmpl - Invalid channel");
-    auto amplOf = [&](const CCarpetCacheSample *obj) -> const std::vector<quint8> & {
-        return mix ? obj->ampl : obj->channelAmpl[channel];
-    };
-    std::vector<double> vals(static_cast<size_t>(window));
-    for (int t = 0; t < m_numToneSteps; ++t) {
-        std::fill(vals.begin(), vals.end(), 0.0);
-        for (size_t n = 0; n < taken.size(); ++n)
-            vals[n] = decodeAmplCode(amplOf(taken[n])[size_t(t)]);
-        const double cur = vals[0];
-        std::nth_element(vals.begin(), vals.begin() + k, vals.end());
-        out[size_t(t / kTonePitchesPerTone)] += std::min(cur, vals[size_t(k)]);
+
+    // Called for every sample of a recording: the usual short windows need no
+    // allocation. The selection works on the amplitude codes, whose values rise
+    // with the code, so the k-th smallest code decodes to the k-th smallest value.
+    constexpr int kStackWindow = 64;
+    CCarpetCacheSample *takenStack[kStackWindow];
+    quint8 codesStack[kStackWindow];
+    std::vector<CCarpetCacheSample *> takenHeap;
+    std::vector<quint8> codesHeap;
+    CCarpetCacheSample **taken = takenStack;
+    quint8 *codes = codesStack;
+    if (window > kStackWindow) {
+        takenHeap.resize(size_t(window));
+        codesHeap.resize(size_t(window));
+        taken = takenHeap.data();
+        codes = codesHeap.data();
     }
-    for (CCarpetCacheSample *obj : taken)
-        m_ecoCache.unlockObject(obj);
+    const int numTaken = end - sample;
+    for (int s = sample; s < end; ++s)
+        taken[s - sample] = m_ecoCache.getObject(s, true);
+
+    // Samples beyond the recording count as silence.
+    const quint8 silence = encodeAmplCode(0.0);
+    for (int t = 0; t < m_numToneSteps; ++t) {
+        for (int n = 0; n < numTaken; ++n)
+            codes[n] = (mix ? taken[n]->ampl : taken[n]->channelAmpl[channel])[size_t(t)];
+        std::fill(codes + numTaken, codes + window, silence);
+        const double cur = decodeAmplCode(codes[0]);
+        std::nth_element(codes, codes + k, codes + window);
+        out[size_t(t / kTonePitchesPerTone)] += std::min(cur, decodeAmplCode(codes[k]));
+    }
+    for (int n = 0; n < numTaken; ++n)
+        m_ecoCache.unlockObject(taken[n]);
 }
 
 int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequency,
