@@ -34,7 +34,9 @@ bool runTool(const QString &program, const QStringList &args, QString *output, i
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
+    // sox seeds its noise and plucks at random: in repeatable mode a test sees the
+    // same recording on every run.
+    p.start(program, program == QLatin1String("sox") ? QStringList{"-R"} + args : args);
     if (!p.waitForStarted(10000)) {
         if (output)
             *output = program + ": not started";

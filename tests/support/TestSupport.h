@@ -15,7 +15,8 @@ QString testTempRoot();
 QString makeTempDir(const QString &tag);
 
 // Runs a program and waits for it; returns true on exit code 0.
-// On failure the program's output lands in *output when given.
+// On failure the program's output lands in *output when given. sox runs in
+// repeatable mode (-R), so its noise and plucks are the same on every run.
 bool runTool(const QString &program, const QStringList &args, QString *output = nullptr,
              int timeoutMs = 120000);
 

@@ -355,8 +355,9 @@ TEST(AnalyzeTool, TimeSignatureAndPresetChangeBeatsAndVoices)
     int prevBar = -1;
     for (int i = 0; i < lines.size(); ++i) {
         if (lines[i].endsWith(" 1")) {
-            if (prevBar >= 0)
+            if (prevBar >= 0) {
                 EXPECT_EQ(i - prevBar, 3) << lines.join('\n').toStdString();
+            }
             prevBar = i;
         }
     }

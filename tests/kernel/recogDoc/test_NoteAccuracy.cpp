@@ -90,7 +90,7 @@ QString pluckedSequence(const QString &dir, const QString &name, const QStringLi
     QStringList parts;
     for (int i = 0; i < notes.size(); ++i) {
         const QString part = dir + QString("/%1-%2.wav").arg(name).arg(i);
-        if (!runTool("sox", {"-R", "-n", "-r", "44100", "-b", "16", "-c", "1", part, "synth", QString::number(noteSec),
+        if (!runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", part, "synth", QString::number(noteSec),
                              "pluck", notes[i]}))
             return QString();
         parts << part;
@@ -139,7 +139,7 @@ TEST(NoteAccuracy, HeldTriadStartsTogether)
     const QString lead = pluckedSequence(dir, "lead", LEAD_IN, PLUCK_SEC);
     ASSERT_FALSE(lead.isEmpty());
     const QString chord = dir + "/chord.wav";
-    ASSERT_TRUE(runTool("sox", {"-R", "-n", "-r", "44100", "-b", "16", "-c", "1", chord, "synth", "1.5", "pluck", "C4",
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", chord, "synth", "1.5", "pluck", "C4",
                                 "pluck", "E4", "pluck", "G4", "remix", "-", "gain", "-n", "-3"}));
     const QString wav = dir + "/triad.wav";
     ASSERT_TRUE(runTool("sox", {lead, chord, wav}));

@@ -29,12 +29,12 @@ TEST(NoteThreads, SameNotesWithOneAndEightPoolThreads)
     const char *melody[] = {"C4", "E4", "G4", "C5"};
     for (int i = 0; i < 4; ++i) {
         parts << dir + QString("/n%1.wav").arg(i);
-        ASSERT_TRUE(runTool("sox", {"-R", "-n", "-r", "44100", "-b", "16", "-c", "1", parts.last(), "synth", "0.5", "pluck",
+        ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", parts.last(), "synth", "0.5", "pluck",
                                     melody[i]}));
     }
     const QString upper = dir + "/upper.wav", lower = dir + "/lower.wav", wav = dir + "/both.wav";
     ASSERT_TRUE(runTool("sox", parts + QStringList{upper}));
-    ASSERT_TRUE(runTool("sox", {"-R", "-n", "-r", "44100", "-b", "16", "-c", "1", lower, "synth", "2", "pluck", "C3"}));
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", lower, "synth", "2", "pluck", "C3"}));
     ASSERT_TRUE(runTool("sox", {"-m", upper, lower, wav}));
 
     QVector<QVector<NeuroRecogTone>> notes[2];
