@@ -1,5 +1,8 @@
 // Beat tracking of whole recordings: the coarse search the beat table runs
 // (0.03 s blocks over 0.01 s ticks) and the fine search, for 4/4 and 12/8.
+// The counter trackerMiB is the peak resident memory the last search added
+// (its state tables, about 24 bytes per tick, bar position and distance class).
+#include "PeakMemory.h"
 #include "wave/BeatRecog3.h"
 
 #include <benchmark/benchmark.h>
@@ -48,15 +51,21 @@ void track(benchmark::State &state, bool coarse)
     Measures m = recording(minutes, int(state.range(1)));
     qint32 first = 0;
     std::vector<qint32> beats;
+    double trackerMiB = -1.0;
     for (auto _ : state) {
+        state.PauseTiming();
+        benchmem::StepPeak peak;
+        state.ResumeTiming();
         if (coarse)
             BeatRecog3::trackBeatEff(0.03, m.par, m.onset, m.dist, m.constraint, m.barConstraint, first, beats);
         else
             BeatRecog3::trackBeat(m.par, m.onset, m.dist, m.constraint, m.barConstraint, first, beats);
         benchmark::DoNotOptimize(beats.data());
+        trackerMiB = peak.added();
     }
     state.counters["beats"] = double(beats.size());
     state.counters["audioSec"] = minutes * 60.0;
+    state.counters["trackerMiB"] = trackerMiB;
 }
 
 void trackCoarse(benchmark::State &state) { track(state, true); }
