@@ -1,7 +1,8 @@
 // Beats and bar lines of recordings made at test time, through the whole road of
 // a new project. The tracker listens to the onset envelope of pitched tone
 // starts, so the material is pitched: plucked tones made with sox whose
-// downbeats are louder and lower than the other beats.
+// downbeats are louder and lower than the other beats, and a piano piece
+// rendered with FluidSynth. Each case prints its figures on a "[ figures ]" line.
 #include "kernel/recogDoc/AnalysisRoad.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <ostream>
 #include <vector>
 
+#include "RenderSupport.h"
 #include "TestSupport.h"
 
 using namespace testing::marisco;
@@ -61,6 +63,17 @@ double medianSpacing(const std::vector<Beat> &beats)
         return 0.0;
     std::nth_element(d.begin(), d.begin() + long(d.size() / 2), d.end());
     return d[d.size() / 2];
+}
+
+double foundBpm(const AnalysisRoad &road)
+{
+    std::vector<double> bpm;
+    for (double tempo : road.beatTab.tempoMap().segmentTempo())
+        bpm.push_back(tempoToBpm(tempo));
+    if (bpm.empty())
+        return 0.0;
+    std::nth_element(bpm.begin(), bpm.begin() + long(bpm.size() / 2), bpm.end());
+    return bpm[bpm.size() / 2];
 }
 
 // ---- a steady pulse
@@ -161,5 +174,105 @@ INSTANTIATE_TEST_SUITE_P(Table, BeatsOfPulse,
                                            PulseCase{"three_four_100bpm", 100.0, 3, 6},
                                            PulseCase{"three_four_80bpm", 80.0, 3, 5}),
                          [](const ::testing::TestParamInfo<PulseCase> &info) { return std::string(info.param.name); });
+
+// ---- a piano piece
+
+// Six bars of 4/4 over C, F, G, C, A minor, G: the bass holds the root from the
+// bar line and its fifth from the third beat, the right hand walks through the
+// chord in quarters, with two eighths on the last beat of every other bar. The
+// bar lines and the bass are played loudest.
+QVector<RenderNote> pianoPiece(double bpm)
+{
+    struct Chord
+    {
+        int root;
+        int tones[3];
+    };
+    static const Chord chords[] = {{48, {72, 76, 79}}, {53, {72, 77, 81}}, {55, {74, 79, 83}},
+                                   {48, {72, 76, 79}}, {57, {72, 76, 81}}, {55, {71, 74, 79}}};
+    const double beat = 60.0 / bpm;
+    QVector<RenderNote> notes;
+    auto play = [&](int pitch, double onsetBeats, double durBeats, int velocity) {
+        RenderNote n;
+        n.pitch = pitch;
+        n.onsetSec = onsetBeats * beat;
+        n.durSec = durBeats * beat * 0.95;
+        n.velocity = velocity;
+        notes.append(n);
+    };
+    for (int bar = 0; bar < 6; ++bar) {
+        const Chord &c = chords[bar];
+        const double at = 4.0 * bar;
+        play(c.root, at, 2.0, 100);
+        play(c.root + 7, at + 2.0, 2.0, 80);
+        play(c.tones[0], at, 1.0, 100);
+        play(c.tones[1], at + 1.0, 1.0, 72);
+        play(c.tones[2], at + 2.0, 1.0, 80);
+        if (bar % 2 == 1) {
+            play(c.tones[1], at + 3.0, 0.5, 72);
+            play(c.tones[0], at + 3.5, 0.5, 64);
+        } else {
+            play(c.tones[1], at + 3.0, 1.0, 72);
+        }
+    }
+    return notes;
+}
+
+struct PianoCase
+{
+    const char *name;
+    double bpm;
+};
+
+void PrintTo(const PianoCase &c, std::ostream *os) { *os << c.name; }
+
+class BeatsOfPiano : public ::testing::TestWithParam<PianoCase>
+{
+};
+
+// Half or double the played tempo is a legal optimum of the tracker (it misses
+// the metrical level, not the pulse); anything else is a fault.
+TEST_P(BeatsOfPiano, TempoMapNearThePlayedTempoOrAMetricalLevelAway)
+{
+    const PianoCase &c = GetParam();
+    if (!haveMidiRenderer())
+        GTEST_SKIP() << "FluidSynth or the General MIDI sound font is missing";
+    const QString wav = makeTempDir("beats-piano") + "/piece.wav";
+    QString error;
+    ASSERT_TRUE(renderNotes(pianoPiece(c.bpm), wav, 0.5, &error)) << error.toStdString();
+    AnalysisRoad road;
+    ASSERT_TRUE(beatsOf(wav, CMusicTime(4, 4), road, &error)) << error.toStdString();
+    const std::vector<Beat> beats = foundBeats(road);
+    ASSERT_GE(beats.size(), 4u);
+
+    const double ratio = foundBpm(road) / c.bpm;
+    double level = 0.0;
+    for (double l : {0.5, 1.0, 2.0}) {
+        if (std::abs(ratio / l - 1.0) <= 0.06)
+            level = l;
+    }
+    EXPECT_GT(level, 0.0) << "tempo ratio " << ratio;
+
+    // Bar lines within the piece that fall on a played bar line.
+    const double barSec = 4 * 60.0 / c.bpm;
+    int barLines = 0, onBars = 0;
+    for (const Beat &b : beats) {
+        if (b.beatInBar != 0 || b.sec > 6 * barSec - EARLY_SEC)
+            continue;
+        ++barLines;
+        const double k = std::round((b.sec + 0.5 * (EARLY_SEC - LATE_SEC)) / barSec);
+        const double offset = b.sec - k * barSec;
+        onBars += offset >= -EARLY_SEC && offset <= LATE_SEC ? 1 : 0;
+    }
+    std::cout << "[ figures  ] " << c.name << ": median " << std::fixed << std::setprecision(1) << foundBpm(road)
+              << " bpm, ratio " << std::setprecision(3) << ratio << " ("
+              << (level == 1.0 ? "played level" : level == 0.5 ? "half tempo" : level == 2.0 ? "double tempo" : "none")
+              << "), bar lines " << onBars << " of " << barLines << " on played bar lines, " << beats.size()
+              << " beats" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BeatsOfPiano,
+                         ::testing::Values(PianoCase{"piano_80bpm", 80.0}, PianoCase{"piano_120bpm", 120.0}),
+                         [](const ::testing::TestParamInfo<PianoCase> &info) { return std::string(info.param.name); });
 
 } // namespace
