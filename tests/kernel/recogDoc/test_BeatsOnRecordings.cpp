@@ -65,11 +65,14 @@ double medianSpacing(const std::vector<Beat> &beats)
     return d[d.size() / 2];
 }
 
+// The tempo map's beats per minute, the median over the beats.
 double foundBpm(const AnalysisRoad &road)
 {
+    const BeatTab &tab = road.beatTab;
+    const int den = tab.musicTime().denominator;
     std::vector<double> bpm;
-    for (double tempo : road.beatTab.tempoMap().segmentTempo())
-        bpm.push_back(tempoToBpm(tempo));
+    for (int i = 0; i + 1 < tab.beats().size(); ++i)
+        bpm.push_back(60.0 * den / tab.tempoMap().tempoAtRhythmT((i + 0.5) / den));
     if (bpm.empty())
         return 0.0;
     std::nth_element(bpm.begin(), bpm.begin() + long(bpm.size() / 2), bpm.end());
