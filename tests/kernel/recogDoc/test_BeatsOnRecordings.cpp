@@ -102,16 +102,15 @@ QString pulseRecording(const QString &dir, const PulseCase &c)
         const QString part = dir + QString("/beat%1.wav").arg(i);
         const QString note = i == 0 ? "C3" : upper[(i - 1) % 5];
         const QString volume = i == 0 ? "0.9" : "0.5";
-        // -R: the pluck's noise burst is seeded, so every run hears the same tones.
-        if (!runTool("sox", {"-R", "-n", "-r", "44100", "-b", "16", "-c", "1", part, "synth", beatSec, "pluck",
+        if (!runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", part, "synth", beatSec, "pluck",
                              note, "vol", volume}))
             return QString();
         parts << part;
     }
     const QString bar = dir + "/bar.wav";
     const QString wav = dir + "/pulse.wav";
-    if (!runTool("sox", QStringList{"-R"} + parts + QStringList{bar}) ||
-        !runTool("sox", {"-R", bar, wav, "repeat", QString::number(c.bars - 1)}))
+    if (!runTool("sox", parts + QStringList{bar}) ||
+        !runTool("sox", {bar, wav, "repeat", QString::number(c.bars - 1)}))
         return QString();
     return wav;
 }
