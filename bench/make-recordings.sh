@@ -6,6 +6,8 @@
 #                melody in eighths over bass and chords, I-vi-IV-V in C at 100 bpm.
 # Usage: bash bench/make-recordings.sh [FOLDER]   (default build/bench)
 set -euo pipefail
+# sox runs in repeatable mode (-R): its plucks start from seeded noise, so the
+# recordings are the same every time.
 out="${1:-build/bench}"
 mkdir -p "$out"
 
@@ -32,8 +34,8 @@ for bar in $(seq 0 89); do
   done
 done
 unset 'left[${#left[@]}-1]' 'right[${#right[@]}-1]'
-sox -n -r 44100 -b 16 -c 1 "$out/left.wav" "${left[@]}"
-sox -n -r 44100 -b 16 -c 1 "$out/right.wav" "${right[@]}"
+sox -R -n -r 44100 -b 16 -c 1 "$out/left.wav" "${left[@]}"
+sox -R -n -r 44100 -b 16 -c 1 "$out/right.wav" "${right[@]}"
 sox -M "$out/left.wav" "$out/right.wav" "$out/road180.wav" norm -3
 rm -f "$out/left.wav" "$out/right.wav"
 soxi "$out/road180.wav" | grep -E "Channels|Duration"

@@ -45,15 +45,36 @@ void smoothToneProfile(std::vector<double> &profile, int size, int windowKind, d
     const int n = int(profile.size());
     if (n == 0)
         return;
-    CWindowFunc win(2 * size + 1, windowKind, param);
-    win.normalizeMax();
-    const std::vector<double> in = profile;
+    // Runs for every carpet sample several times: the window of the last call and
+    // the copy of the input are kept per thread, so nothing is allocated.
+    struct Scratch
+    {
+        int size = -1;
+        int kind = 0;
+        double param = 0.0;
+        std::vector<double> weights;
+        std::vector<double> in;
+    };
+    thread_local Scratch sc;
+    if (sc.size != size || sc.kind != windowKind || !(sc.param == param)) {
+        CWindowFunc win(2 * size + 1, windowKind, param);
+        win.normalizeMax();
+        sc.weights.resize(size_t(2 * size + 1));
+        for (int k = 0; k <= 2 * size; ++k)
+            sc.weights[size_t(k)] = win.value(k);
+        sc.size = size;
+        sc.kind = windowKind;
+        sc.param = param;
+    }
+    sc.in.assign(profile.begin(), profile.end());
+    const double *w = sc.weights.data();
+    const double *in = sc.in.data();
     for (int i = 0; i < n; ++i) {
         const int lo = std::max(-size, -i);
         const int hi = std::min(size, n - 1 - i);
         double s = 0.0;
         for (int d = lo; d <= hi; ++d)
-            s += win.value(d + size) * in[i + d];
+            s += w[d + size] * in[i + d];
         profile[i] = s;
     }
 }
