@@ -74,6 +74,44 @@ public:
     T *getObject(int index, bool lock)
     {
         Locker locker(m_mutex);
+        return getObjectLocked(index, lock);
+    }
+
+    // getObject(indices[i], true) for every i in order, under one hold of the
+    // mutex: a worker that needs a run of neighbours takes the lock once, not
+    // once per object.
+    void getObjects(const int *indices, int count, T **out)
+    {
+        Locker locker(m_mutex);
+        for (int i = 0; i < count; ++i)
+            out[i] = getObjectLocked(indices[i], true);
+    }
+
+    void unlockObject(T *obj)
+    {
+        Locker locker(m_mutex);
+        unlockObjectLocked(obj);
+    }
+
+    // unlockObject for each, under one hold of the mutex.
+    void unlockObjects(T *const *objs, int count)
+    {
+        Locker locker(m_mutex);
+        for (int i = 0; i < count; ++i)
+            unlockObjectLocked(objs[i]);
+    }
+
+    // Drops every cached object (locked ones when unlocked); the window stays.
+    void releaseAll()
+    {
+        Locker locker(m_mutex);
+        if (m_initialised)
+            releaseSlots();
+    }
+
+private:
+    T *getObjectLocked(int index, bool lock)
+    {
         if (!m_initialised)
             ERR("CEnvCache::getObject - Not init");
         if (index < m_min || index > m_max)
@@ -103,9 +141,8 @@ public:
         return obj;
     }
 
-    void unlockObject(T *obj)
+    void unlockObjectLocked(T *obj)
     {
-        Locker locker(m_mutex);
         auto it = m_locks.find(obj);
         if (it == m_locks.end())
             ERR("CEnvCache::unlockObject - Specified object is not locked");
@@ -117,14 +154,7 @@ public:
             delete obj;
     }
 
-    // Drops every cached object (locked ones when unlocked); the window stays.
-    void releaseAll()
-    {
-        Locker locker(m_mutex);
-        if (m_initialised)
-            releaseSlots();
-    }
-
+public:
     bool isInit() const { return m_initialised; }
     int count() const { return m_count; }
     int windowStart() const

@@ -1,6 +1,7 @@
 #include "wave/ToneAreaAnalyzer.h"
 
 #include "CBackgrWorkProt.h"
+#include "ParallelFor.h"
 #include "ToolsErr.h"
 #include "ToolsNum.h"
 #include "wave/CWindowFunc.h"
@@ -72,38 +73,52 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
     const int e = geo.numExtPitches;
     const int p = numPitches;
 
+    // The profiles and backgrounds of a block of samples are computed on all
+    // threads; the single-precision running sums then take them sample by sample
+    // in order, so the sums are those of a walk on one thread.
+    constexpr int kBlock = 512;
+    std::vector<CToneProfileCacheSample> profiles(size_t(std::min(n, kBlock)));
     cumProfile.assign(size_t(e), std::vector<float>(size_t(n) + 1, 0.0f));
     ampl.assign(size_t(n), 0.0f);
-    for (int i = 1; i <= n; ++i) {
-        CToneProfileCacheSample *sample = recog->getToneProfileCacheSample(i - 1, -1, true, false);
-        const std::vector<double> &profile = sample->profile;
-        const int values = std::min(int(profile.size()), 10 * e);
-        double squares = 0.0;
-        for (int k = 0; k < e; ++k) {
-            float sum = cumProfile[size_t(k)][size_t(i) - 1];
-            const int jEnd = std::min(values, 10 * k + 10);
-            for (int j = 10 * k; j < jEnd; ++j) {
-                const double v = profile[size_t(j)];
-                sum = addF(sum, v);
-                squares += v * v;
+    for (int b0 = 0; b0 < n; b0 += kBlock) {
+        const int b1 = std::min(n, b0 + kBlock);
+        parallelFor(b0, b1 - 1, [&](int s) { recog->computeToneProfile(s, -1, true, false, profiles[size_t(s - b0)]); });
+        for (int i = b0 + 1; i <= b1; ++i) {
+            const std::vector<double> &profile = profiles[size_t(i - 1 - b0)].profile;
+            const int values = std::min(int(profile.size()), 10 * e);
+            double squares = 0.0;
+            for (int k = 0; k < e; ++k) {
+                float sum = cumProfile[size_t(k)][size_t(i) - 1];
+                const int jEnd = std::min(values, 10 * k + 10);
+                for (int j = 10 * k; j < jEnd; ++j) {
+                    const double v = profile[size_t(j)];
+                    sum = addF(sum, v);
+                    squares += v * v;
+                }
+                cumProfile[size_t(k)][size_t(i)] = sum;
             }
-            cumProfile[size_t(k)][size_t(i)] = sum;
+            ampl[size_t(i) - 1] = float(std::sqrt(squares));
         }
-        ampl[size_t(i) - 1] = float(std::sqrt(squares));
-        recog->unlockToneProfileCacheSample(sample, -1, true, false);
     }
+    profiles.clear();
+    profiles.shrink_to_fit();
     smoothCurves();
 
     cumBackgr.assign(size_t(p), std::vector<float>(size_t(n) + 1, 0.0f));
     const int window = std::max(1, ticks.t010);
     const int k = std::min(window - 1, ticks.t005);
-    std::vector<double> background(size_t(p), 0.0);
-    for (int i = 0; i < n; ++i) {
-        recog->getCarpetBackgrAmpl(i, -1, window, k, background);
-        for (int q = 0; q < p; ++q)
-            cumBackgr[size_t(q)][size_t(i) + 1] = addF(cumBackgr[size_t(q)][size_t(i)], background[size_t(q)]);
-        if (prot && !prot->setProgress(double(i) / double(n)))
-            return false;
+    std::vector<std::vector<double>> backgrounds(size_t(std::min(n, kBlock)));
+    for (int b0 = 0; b0 < n; b0 += kBlock) {
+        const int b1 = std::min(n, b0 + kBlock);
+        parallelFor(b0, b1 - 1,
+                    [&](int s) { recog->getCarpetBackgrAmpl(s, -1, window, k, backgrounds[size_t(s - b0)]); });
+        for (int i = b0; i < b1; ++i) {
+            const std::vector<double> &background = backgrounds[size_t(i - b0)];
+            for (int q = 0; q < p; ++q)
+                cumBackgr[size_t(q)][size_t(i) + 1] = addF(cumBackgr[size_t(q)][size_t(i)], background[size_t(q)]);
+            if (prot && !prot->setProgress(double(i) / double(n)))
+                return false;
+        }
     }
     return true;
 }

@@ -311,6 +311,16 @@ CToneProfileCacheSample *ToneRecog::getToneProfileCacheSample(int sample, int ch
     return m_profileCaches[k].getObject(sample, true);
 }
 
+void ToneRecog::computeToneProfile(int sample, int channel, bool docGrid, bool smoothed,
+                                   CToneProfileCacheSample &out) const
+{
+    CHECK_INIT("computeToneProfile");
+    if (sample < 0 || sample >= m_numSamples)
+        ERR("ToneRecog::computeToneProfile - Invalid sample index");
+    const int k = profileCacheIndex(channel, docGrid, smoothed, "computeToneProfile");
+    m_profileCreators[k].fill(sample, out);
+}
+
 void ToneRecog::unlockToneProfileCacheSample(CToneProfileCacheSample *obj, int channel, bool docGrid,
                                              bool smoothed)
 {
@@ -339,24 +349,23 @@ void ToneRecog::getOnsetProfile(int sample, int channel, std::vector<double> &ou
     if (channel < 0 || channel >= m_numChan)
         ERR("ToneRecog::getOnsetProfile - Invalid channel");
 
+    // The sample, then its winds from the nearest back, taken and released in
+    // one hold of the cache's lock each: every carpet worker comes here twice
+    // per sample and channel.
     CEnvCache<CToneProfileCacheSample> &cache = m_profileCaches[channel * 4];
-    CToneProfileCacheSample *cur = cache.getObject(sample, true);
-    out = cur->profile;
-    cache.unlockObject(cur);
-
-    CToneProfileCacheSample *winds[kOnsetWinds];
-    // Every carpet sample asks for this twice per channel: no allocation.
+    int indices[kOnsetWinds + 1];
+    int count = 0;
+    for (int s = sample; s >= 0 && s >= sample - kOnsetWinds; --s)
+        indices[count++] = s;
+    CToneProfileCacheSample *objs[kOnsetWinds + 1];
+    cache.getObjects(indices, count, objs);
+    out = objs[0]->profile;
     thread_local std::vector<const std::vector<double> *> windProfiles;
     windProfiles.clear();
-    int numWinds = 0;
-    for (int s = sample - 1; s >= 0 && s >= sample - kOnsetWinds; --s) {
-        winds[numWinds] = cache.getObject(s, true);
-        windProfiles.push_back(&winds[numWinds]->profile);
-        ++numWinds;
-    }
+    for (int i = 1; i < count; ++i)
+        windProfiles.push_back(&objs[i]->profile);
     filterOnsetToneProfile(windProfiles, out, kOnsetRadius);
-    for (int i = 0; i < numWinds; ++i)
-        cache.unlockObject(winds[i]);
+    cache.unlockObjects(objs, count);
 }
 
 std::vector<double> ToneRecog::resampleToOTGrid(const std::vector<double> &profile) const
@@ -503,8 +512,16 @@ void ToneRecog::getCarpetBackgrAmpl(int sample, int channel, int window, int k,
         codes = codesHeap.data();
     }
     const int numTaken = end - sample;
+    int indicesStack[kStackWindow];
+    std::vector<int> indicesHeap;
+    int *indices = indicesStack;
+    if (window > kStackWindow) {
+        indicesHeap.resize(size_t(window));
+        indices = indicesHeap.data();
+    }
     for (int s = sample; s < end; ++s)
-        taken[s - sample] = m_ecoCache.getObject(s, true);
+        indices[s - sample] = s;
+    m_ecoCache.getObjects(indices, numTaken, taken);
 
     // Samples beyond the recording count as silence.
     const quint8 silence = encodeAmplCode(0.0);
@@ -516,8 +533,7 @@ void ToneRecog::getCarpetBackgrAmpl(int sample, int channel, int window, int k,
         std::nth_element(codes, codes + k, codes + window);
         out[size_t(t / kTonePitchesPerTone)] += std::min(cur, decodeAmplCode(codes[k]));
     }
-    for (int n = 0; n < numTaken; ++n)
-        m_ecoCache.unlockObject(taken[n]);
+    m_ecoCache.unlockObjects(taken, numTaken);
 }
 
 int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequency,

@@ -78,6 +78,11 @@ public:
     CCarpetCacheSample *getCarpetEcoCacheSample(int sample);
     void unlockCarpetEcoCacheSample(CCarpetCacheSample *obj);
 
+    // The profile that getToneProfileCacheSample hands out, computed without
+    // the cache, so that many threads can compute profiles at once.
+    void computeToneProfile(int sample, int channel, bool docGrid, bool smoothed,
+                            CToneProfileCacheSample &out) const;
+
     // The tone profile of a channel (440 Hz grid) less what the 20 samples
     // before it already held: what begins at this sample.
     void getOnsetProfile(int sample, int channel, std::vector<double> &out);

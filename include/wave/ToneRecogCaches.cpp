@@ -18,6 +18,13 @@ void CToneProfileCacheCreator::set(const CWaveSpectrum *left, const CWaveSpectru
 
 CToneProfileCacheSample *CToneProfileCacheCreator::createObject(int index)
 {
+    auto *obj = new CToneProfileCacheSample;
+    fill(index, *obj);
+    return obj;
+}
+
+void CToneProfileCacheCreator::fill(int index, CToneProfileCacheSample &obj) const
+{
     int channel = m_channel;
     if (channel < 0 && !m_right)
         channel = 0;
@@ -26,20 +33,18 @@ CToneProfileCacheSample *CToneProfileCacheCreator::createObject(int index)
     if (!m_left || (channel == 1 && !m_right))
         ERR("CToneProfileCacheCreator::createObject - Not init");
 
-    auto *obj = new CToneProfileCacheSample;
     if (channel < 0) {
         CSpecSample mono;
         m_left->getMonoSample(m_left->sample(index), m_right->sample(index), mono);
-        getToneProfileFromSpectrum(m_left, mono, m_format, *obj);
+        getToneProfileFromSpectrum(m_left, mono, m_format, obj);
     } else {
         const CWaveSpectrum *spec = channel == 1 ? m_right : m_left;
-        getToneProfileFromSpectrum(m_left, spec->sample(index), m_format, *obj);
+        getToneProfileFromSpectrum(m_left, spec->sample(index), m_format, obj);
     }
     if (m_smoothed)
-        smoothToneProfile(obj->profile, 2, 1, 2.0);
-    obj->max = vectorMax(obj->profile);
-    obj->norm = vectorNorm(obj->profile);
-    return obj;
+        smoothToneProfile(obj.profile, 2, 1, 2.0);
+    obj.max = vectorMax(obj.profile);
+    obj.norm = vectorNorm(obj.profile);
 }
 
 void CCarpetCacheSampleCreator::set(const CToneCarpet *carpet, int numToneSteps, int stdPitchTenths)

@@ -28,6 +28,8 @@ public:
     void set(const CWaveSpectrum *left, const CWaveSpectrum *right, int channel,
              const COTProfileFormat &format, bool smoothed);
     CToneProfileCacheSample *createObject(int index) override;
+    // What createObject computes, into an existing object (keeps its capacity).
+    void fill(int index, CToneProfileCacheSample &obj) const;
 
 private:
     const CWaveSpectrum *m_left = nullptr;

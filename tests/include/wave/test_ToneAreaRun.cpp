@@ -7,10 +7,12 @@
 #include "wave/ToneAreaAnalyzer.h"
 #include "wave/ToneAreaResult.h"
 #include "wave/ToneRecog.h"
+#include "wave/ToneRecogCaches.h"
 #include "wave/WaveSpectrumCalc.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "TestSupport.h"
@@ -101,6 +103,66 @@ TEST(ToneAreaRun, HeldChordStartsTogether)
     ASSERT_TRUE(analyse(wav, r));
     for (int pitch : {60, 64, 67})
         EXPECT_TRUE(hasAreaStartAt(r, pitch, 0.0)) << "pitch " << pitch;
+}
+
+// The preparation computes profiles and backgrounds block by block on all
+// threads; its running sums must be those of a plain walk through the
+// recogniser's caches on one thread, across block boundaries too.
+TEST(ToneAreaRun, ParallelPreparationSumsAsAWalkOnOneThread)
+{
+    const QString dir = makeTempDir("tonearea-sums");
+    QStringList parts;
+    const char *notes[] = {"C3", "G3", "E4", "C4", "A3", "F4", "D4", "B3"};
+    for (int i = 0; i < 16; ++i) {
+        const QString part = dir + QString("/n%1.wav").arg(i);
+        ASSERT_TRUE(
+            runTool("sox", {"-n", "-r", "22050", "-b", "16", "-c", "1", part, "synth", "0.4", "pluck", notes[i % 8]}));
+        parts << part;
+    }
+    const QString wav = dir + "/long.wav";
+    ASSERT_TRUE(runTool("sox", parts + QStringList{wav}));
+    Road r;
+    ASSERT_TRUE(analyse(wav, r));
+    ToneAreaResult result;
+    result.init(21, 108, r.recog.stdPitchFrq(), r.spectrum->numSamples());
+    ToneAreaAnalyzer analyzer;
+    ASSERT_TRUE(analyzer.run(&r.recog, &result, nullptr));
+
+    const int n = r.recog.numSamples();
+    ASSERT_GT(n, 600) << "more than one block";
+    const int e = r.recog.numExtPitches();
+    const int p = r.recog.numPitches();
+    std::vector<std::vector<float>> cumProfile(size_t(e), std::vector<float>(size_t(n) + 1, 0.0f));
+    std::vector<float> ampl(static_cast<size_t>(n), 0.0f);
+    for (int i = 0; i < n; ++i) {
+        CToneProfileCacheSample *s = r.recog.getToneProfileCacheSample(i, -1, true, false);
+        const int values = std::min(int(s->profile.size()), 10 * e);
+        double squares = 0.0;
+        for (int k = 0; k < e; ++k) {
+            float sum = cumProfile[size_t(k)][size_t(i)];
+            for (int j = 10 * k; j < std::min(values, 10 * k + 10); ++j) {
+                sum = float(double(sum) + s->profile[size_t(j)]);
+                squares += s->profile[size_t(j)] * s->profile[size_t(j)];
+            }
+            cumProfile[size_t(k)][size_t(i) + 1] = sum;
+        }
+        ampl[size_t(i)] = float(std::sqrt(squares));
+        r.recog.unlockToneProfileCacheSample(s, -1, true, false);
+    }
+    EXPECT_TRUE(analyzer.cumProfileSums() == cumProfile);
+    EXPECT_TRUE(analyzer.amplCurve() == ampl);
+
+    const ToneAreaTicks ticks = ToneAreaTicks::fromRecog(r.recog);
+    const int window = std::max(1, ticks.t010);
+    const int k = std::min(window - 1, ticks.t005);
+    std::vector<std::vector<float>> cumBackgr(size_t(p), std::vector<float>(size_t(n) + 1, 0.0f));
+    std::vector<double> background;
+    for (int i = 0; i < n; ++i) {
+        r.recog.getCarpetBackgrAmpl(i, -1, window, k, background);
+        for (int q = 0; q < p; ++q)
+            cumBackgr[size_t(q)][size_t(i) + 1] = float(double(cumBackgr[size_t(q)][size_t(i)]) + background[size_t(q)]);
+    }
+    EXPECT_TRUE(analyzer.cumBackgrSums() == cumBackgr);
 }
 
 } // namespace
