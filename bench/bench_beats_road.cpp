@@ -64,19 +64,6 @@ std::string makePulse(const std::string &dir, const Pulse &p, double seconds)
     return wav;
 }
 
-// The tempo map's beats per minute, the median over the beats.
-double medianBpm(const BeatTab &tab)
-{
-    const int den = tab.musicTime().denominator;
-    std::vector<double> bpm;
-    for (int i = 0; i + 1 < tab.beats().size(); ++i)
-        bpm.push_back(60.0 * den / tab.tempoMap().tempoAtRhythmT((i + 0.5) / den));
-    if (bpm.empty())
-        return 0.0;
-    std::nth_element(bpm.begin(), bpm.begin() + long(bpm.size() / 2), bpm.end());
-    return bpm[bpm.size() / 2];
-}
-
 // Share of the bar lines found within the piece that lie on a played downbeat
 // (from a frame's window, 0.1 s, before it to 0.03 s after it).
 double barLinesOnDownbeats(AnalysisRoad &road, const Pulse &p, double pieceSec)
@@ -126,7 +113,7 @@ void beatsOfRecording(benchmark::State &state)
     }
     state.counters["audioSec"] = road.beatTab.duration();
     state.counters["beats"] = double(road.beatTab.beats().size());
-    state.counters["bpm"] = medianBpm(road.beatTab);
+    state.counters["bpm"] = road.beatTab.medianBpm();
     state.counters["playedBpm"] = 60.0 / p.beatSec;
     state.counters["barLinesOnDownbeats"] = barLinesOnDownbeats(road, p, road.beatTab.duration());
     state.counters["beatsMiB"] = beatsMiB;

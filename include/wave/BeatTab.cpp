@@ -342,3 +342,15 @@ void BeatTab::serialize(SerArchive &ar)
     m_constraintsHonoured = honoured;
     updateDerived();
 }
+
+double BeatTab::medianBpm() const
+{
+    const int den = m_musicTime.denominator;
+    std::vector<double> bpm;
+    for (int i = 0; i + 1 < m_beats.size(); ++i)
+        bpm.push_back(60.0 * den / m_tempoMap.tempoAtRhythmT((i + 0.5) / den));
+    if (bpm.empty())
+        return 0.0;
+    std::nth_element(bpm.begin(), bpm.begin() + long(bpm.size() / 2), bpm.end());
+    return bpm[bpm.size() / 2];
+}

@@ -79,6 +79,10 @@ public:
     qint32 beatIndexAt(qint32 tick) const;
     qint32 markIndexAt(qint32 tick) const;
 
+    // The tempo in beats (time-signature denominators) per minute, the median
+    // of the tempo map taken in the middle of every beat; 0 without two beats.
+    double medianBpm() const;
+
     // Ticks of one bar at 300 beats per minute, and of 0.2 s; both at least 1.
     qint32 minBarDistTicks() const;
     qint32 pickDistTicks() const;

@@ -212,21 +212,6 @@ bool parseTimeSignature(const QString &text, CMusicTime &time)
     return true;
 }
 
-// Median beat rate in beats per minute; 0 with fewer than two beats.
-double medianBpm(const BeatTab &beatTab)
-{
-    const QVector<BeatTabBeat> &beats = beatTab.beats();
-    std::vector<int> gaps;
-    for (int i = 1; i < beats.size(); ++i)
-        gaps.push_back(beats[i].tick - beats[i - 1].tick);
-    if (gaps.empty())
-        return 0.0;
-    std::sort(gaps.begin(), gaps.end());
-    const size_t m = gaps.size() / 2;
-    const double gap = gaps.size() % 2 ? gaps[m] : 0.5 * (gaps[m - 1] + gaps[m]);
-    return gap > 0 ? 60.0 / (gap * beatTab.tickLength()) : 0.0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -377,7 +362,7 @@ int main(int argc, char **argv)
     for (const BeatTabBeat &b : beats.beats())
         bars += b.beatInBar == 0 ? 1 : 0;
     const double firstBeatSec = beats.beats().isEmpty() ? -1.0 : beats.firstBeatTick() * beats.tickLength();
-    const double bpm = medianBpm(beats);
+    const double bpm = beats.medianBpm();
 
     if (parser.isSet(jsonOpt)) {
         QJsonObject o;

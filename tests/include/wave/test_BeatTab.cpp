@@ -115,6 +115,22 @@ TEST(BeatTab, ChangingTempoFollowsEachBeatInTheDenominatorsUnit)
     EXPECT_NEAR(tab.timeToRhythmT(2.0), 3.0 / 8.0, 1e-12);
 }
 
+TEST(BeatTab, MedianTempoInBeatsOfTheDenominator)
+{
+    BeatTab tab;
+    tab.init(2000, 0.01);
+    EXPECT_EQ(tab.medianBpm(), 0.0);
+    tab.setBeats(beatsAt({100}, 0, 4));
+    EXPECT_EQ(tab.medianBpm(), 0.0) << "one beat has no tempo";
+    // Two beats of 0.5 s and one of 0.6 s: the median is 120 per minute.
+    tab.setBeats(beatsAt({100, 150, 200, 260}, 0, 4));
+    EXPECT_NEAR(tab.medianBpm(), 120.0, 1e-9);
+    // In 6/8 a beat is an eighth: 0.3 s gives 200 per minute.
+    tab.setMusicTime(CMusicTime(6, 8));
+    tab.setBeats(beatsAt({100, 130, 160, 200}, 0, 6));
+    EXPECT_NEAR(tab.medianBpm(), 200.0, 1e-9);
+}
+
 TEST(BeatTab, UpbeatMovesTheBarLines)
 {
     BeatTab tab;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BoundRecog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -180,22 +182,9 @@ std::unique_ptr<CWaveSpectrum> analyse(const std::vector<double> &frqs, double s
     return spec;
 }
 
-struct Bound
+std::unique_ptr<BoundRecog> bind(const std::vector<double> &frqs, double seconds)
 {
-    std::unique_ptr<CWaveSpectrum> spec;
-    CToneCarpet carpet;
-    ToneRecog recog;
-};
-
-std::unique_ptr<Bound> bind(const std::vector<double> &frqs, double seconds)
-{
-    auto b = std::make_unique<Bound>();
-    b->spec = analyse(frqs, seconds);
-    if (!b->spec)
-        return nullptr;
-    b->carpet.setNumSamples(b->spec->numSamples());
-    b->recog.init(b->spec.get(), nullptr, &b->carpet, 21, 108, 440.0);
-    return b;
+    return bindRecog(analyse(frqs, seconds));
 }
 
 class CancelProt : public CBackgrWorkProt
@@ -421,11 +410,8 @@ const std::vector<int> kMinorSteps = {0, 2, 3, 5, 7, 8, 10};
 TEST_P(KeyFromCarpet, RanksTheKeyOfThePitchClasses)
 {
     const KeyCase &c = GetParam();
-    auto b = std::make_unique<Bound>();
-    b->spec = analyse({}, 0.3);
-    ASSERT_TRUE(b->spec);
-    b->carpet.setNumSamples(b->spec->numSamples());
-    ASSERT_TRUE(b->recog.init(b->spec.get(), nullptr, &b->carpet, 21, 108, c.stdPitchFrq));
+    auto b = bindRecog(analyse({}, 0.3), c.stdPitchFrq);
+    ASSERT_TRUE(b);
     for (CToneCarpetSample &s : b->carpet.samples()) {
         for (const auto &t : c.tones) {
             CToneCarpetEntry e;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BoundRecog.h"
+
 #include <cmath>
 #include <memory>
 
@@ -54,22 +56,9 @@ int peakStep(const std::vector<double> &p)
     return best;
 }
 
-struct Bound
+std::unique_ptr<BoundRecog> bind(const std::vector<Tone> &tones, double seconds)
 {
-    std::unique_ptr<CWaveSpectrum> spec;
-    CToneCarpet carpet;
-    ToneRecog recog;
-};
-
-std::unique_ptr<Bound> bind(const std::vector<Tone> &tones, double seconds)
-{
-    auto b = std::make_unique<Bound>();
-    b->spec = analyse(tones, seconds);
-    if (!b->spec)
-        return nullptr;
-    b->carpet.setNumSamples(b->spec->numSamples());
-    b->recog.init(b->spec.get(), nullptr, &b->carpet, 21, 108, 440.0);
-    return b;
+    return bindRecog(analyse(tones, seconds));
 }
 
 TEST(ToneRecogOnSpectrum, SinePeaksAtItsStep)

@@ -65,20 +65,6 @@ double medianSpacing(const std::vector<Beat> &beats)
     return d[d.size() / 2];
 }
 
-// The tempo map's beats per minute, the median over the beats.
-double foundBpm(const AnalysisRoad &road)
-{
-    const BeatTab &tab = road.beatTab;
-    const int den = tab.musicTime().denominator;
-    std::vector<double> bpm;
-    for (int i = 0; i + 1 < tab.beats().size(); ++i)
-        bpm.push_back(60.0 * den / tab.tempoMap().tempoAtRhythmT((i + 0.5) / den));
-    if (bpm.empty())
-        return 0.0;
-    std::nth_element(bpm.begin(), bpm.begin() + long(bpm.size() / 2), bpm.end());
-    return bpm[bpm.size() / 2];
-}
-
 // ---- a steady pulse
 
 struct PulseCase
@@ -247,7 +233,7 @@ TEST_P(BeatsOfPiano, TempoMapNearThePlayedTempoOrAMetricalLevelAway)
     const std::vector<Beat> beats = foundBeats(road);
     ASSERT_GE(beats.size(), 4u);
 
-    const double ratio = foundBpm(road) / c.bpm;
+    const double ratio = road.beatTab.medianBpm() / c.bpm;
     double level = 0.0;
     for (double l : {0.5, 1.0, 2.0}) {
         if (std::abs(ratio / l - 1.0) <= 0.06)
@@ -266,7 +252,7 @@ TEST_P(BeatsOfPiano, TempoMapNearThePlayedTempoOrAMetricalLevelAway)
         const double offset = b.sec - k * barSec;
         onBars += offset >= -EARLY_SEC && offset <= LATE_SEC ? 1 : 0;
     }
-    std::cout << "[ figures  ] " << c.name << ": median " << std::fixed << std::setprecision(1) << foundBpm(road)
+    std::cout << "[ figures  ] " << c.name << ": median " << std::fixed << std::setprecision(1) << road.beatTab.medianBpm()
               << " bpm, ratio " << std::setprecision(3) << ratio << " ("
               << (level == 1.0 ? "played level" : level == 0.5 ? "half tempo" : level == 2.0 ? "double tempo" : "none")
               << "), bar lines " << onBars << " of " << barLines << " on played bar lines, " << beats.size()
