@@ -77,14 +77,14 @@ public:
         return getObjectLocked(index, lock);
     }
 
-    // getObject(indices[i], true) for every i in order, under one hold of the
-    // mutex: a worker that needs a run of neighbours takes the lock once, not
-    // once per object.
-    void getObjects(const int *indices, int count, T **out)
+    // getObject(first + i * step, true) for i = 0 .. count - 1 in order, under one
+    // hold of the mutex: a worker that needs a run of neighbours takes the lock
+    // once, not once per object.
+    void getObjects(int first, int step, int count, T **out)
     {
         Locker locker(m_mutex);
         for (int i = 0; i < count; ++i)
-            out[i] = getObjectLocked(indices[i], true);
+            out[i] = getObjectLocked(first + i * step, true);
     }
 
     void unlockObject(T *obj)

@@ -353,12 +353,9 @@ void ToneRecog::getOnsetProfile(int sample, int channel, std::vector<double> &ou
     // one hold of the cache's lock each: every carpet worker comes here twice
     // per sample and channel.
     CEnvCache<CToneProfileCacheSample> &cache = m_profileCaches[channel * 4];
-    int indices[kOnsetWinds + 1];
-    int count = 0;
-    for (int s = sample; s >= 0 && s >= sample - kOnsetWinds; --s)
-        indices[count++] = s;
+    const int count = std::min(sample, kOnsetWinds) + 1;
     CToneProfileCacheSample *objs[kOnsetWinds + 1];
-    cache.getObjects(indices, count, objs);
+    cache.getObjects(sample, -1, count, objs);
     out = objs[0]->profile;
     thread_local std::vector<const std::vector<double> *> windProfiles;
     windProfiles.clear();
@@ -366,13 +363,6 @@ void ToneRecog::getOnsetProfile(int sample, int channel, std::vector<double> &ou
         windProfiles.push_back(&objs[i]->profile);
     filterOnsetToneProfile(windProfiles, out, kOnsetRadius);
     cache.unlockObjects(objs, count);
-}
-
-std::vector<double> ToneRecog::resampleToOTGrid(const std::vector<double> &profile) const
-{
-    std::vector<double> out;
-    resampleToOTGrid(profile, out);
-    return out;
 }
 
 void ToneRecog::resampleToOTGrid(const std::vector<double> &profile, std::vector<double> &out) const
@@ -512,16 +502,7 @@ void ToneRecog::getCarpetBackgrAmpl(int sample, int channel, int window, int k,
         codes = codesHeap.data();
     }
     const int numTaken = end - sample;
-    int indicesStack[kStackWindow];
-    std::vector<int> indicesHeap;
-    int *indices = indicesStack;
-    if (window > kStackWindow) {
-        indicesHeap.resize(size_t(window));
-        indices = indicesHeap.data();
-    }
-    for (int s = sample; s < end; ++s)
-        indices[s - sample] = s;
-    m_ecoCache.getObjects(indices, numTaken, taken);
+    m_ecoCache.getObjects(sample, 1, numTaken, taken);
 
     // Samples beyond the recording count as silence.
     const quint8 silence = encodeAmplCode(0.0);

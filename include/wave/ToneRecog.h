@@ -87,9 +87,8 @@ public:
     // before it already held: what begins at this sample.
     void getOnsetProfile(int sample, int channel, std::vector<double> &out);
 
-    // A tone profile on the 440 Hz tone grid summed onto the overtone grid.
-    std::vector<double> resampleToOTGrid(const std::vector<double> &profile) const;
-    // The same into out, which keeps its capacity.
+    // A tone profile on the 440 Hz tone grid summed onto the overtone grid, into
+    // out (which keeps its capacity).
     void resampleToOTGrid(const std::vector<double> &profile, std::vector<double> &out) const;
 
     // Computes and stores one carpet sample. Any thread; each sample by one

@@ -120,6 +120,35 @@ TEST(CEnvCache, LockedObjectsOutliveTheWindow)
     EXPECT_EQ(c.alive, 0);
 }
 
+// A run taken in one call moves the window as the single calls would, in
+// order, and every object stays locked until the run is given back.
+TEST(CEnvCache, RunOfNeighboursInOneCall)
+{
+    Creator c;
+    CEnvCache<Obj> cache;
+    cache.init(0, 9, 3, &c);
+    Obj *run[4];
+    cache.getObjects(6, -1, 4, run);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(run[i]->index, 6 - i);
+    // 6 opened the window at [4, 6]; 3 then moved it down to [3, 5], so 6 is out
+    // of the window but still locked and alive.
+    EXPECT_EQ(cache.windowStart(), 3);
+    EXPECT_EQ(cache.windowEnd(), 5);
+    EXPECT_EQ(cache.lockedObjectCount(), 4);
+    EXPECT_EQ(c.alive, 4);
+    cache.unlockObjects(run, 4);
+    EXPECT_EQ(cache.lockedObjectCount(), 0);
+    EXPECT_EQ(c.alive, 3);
+
+    Obj *up[2];
+    cache.getObjects(4, 1, 2, up);
+    EXPECT_EQ(up[0]->index, 4);
+    EXPECT_EQ(up[1]->index, 5);
+    EXPECT_EQ(c.created, 4) << "4 and 5 were still in the window";
+    cache.unlockObjects(up, 2);
+}
+
 TEST(CEnvCache, MisuseEndsTheProgram)
 {
     Creator c;
