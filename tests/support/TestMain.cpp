@@ -13,6 +13,11 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A home of its own: the user's documents folder (projects, exports) and Qt's
+    // test-mode folders lie in the scratch folder, never in the real home.
+    const QString home = testing::marisco::testTempRoot() + "/home";
+    QDir().mkpath(home);
+    qputenv("HOME", home.toUtf8());
     const QString cfg = testing::marisco::testTempRoot() + "/xdg-config";
     QDir().mkpath(cfg);
     qputenv("XDG_CONFIG_HOME", cfg.toUtf8());
