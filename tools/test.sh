@@ -28,6 +28,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet test_recog_t
 ASAN_TARGETS="$ASAN_TARGETS test_wave_quantize"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
+# -- asan: tone table, selection, export settings
+ASAN_TARGETS="$ASAN_TARGETS test_document_tonetable test_document_selection test_document_exportsettings"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
