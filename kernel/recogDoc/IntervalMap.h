@@ -41,6 +41,34 @@ public:
         m_lists.clear();
     }
 
+    // The map that clear() and addRange(from[i], to[i], index[i]) for i in
+    // order would build, in one pass over ranges sorted by from: the keys are
+    // merged once, and the lists keep their storage from the last build, so
+    // the rebuild on every update of a drag neither shifts keys nor allocates
+    // much.
+    void rebuildSorted(const std::vector<K> &from, const std::vector<K> &to, const std::vector<int> &index)
+    {
+        m_scratch.assign(to.begin(), to.end());
+        std::sort(m_scratch.begin(), m_scratch.end());
+        m_keys.resize(from.size() + to.size());
+        std::merge(from.begin(), from.end(), m_scratch.begin(), m_scratch.end(), m_keys.begin());
+        m_keys.erase(std::unique(m_keys.begin(), m_keys.end()), m_keys.end());
+        m_lists.resize(m_keys.size());
+        for (std::vector<int> &list : m_lists)
+            list.clear();
+        // Both ends are keys: a range covers the segments from its start's up
+        // to its end's. The starts come in order, so the first segment is found
+        // by walking on, and the walk to the end costs no more than the
+        // appends it makes.
+        size_t first = 0;
+        for (size_t i = 0; i < index.size(); ++i) {
+            while (first + 1 < m_keys.size() && m_keys[first] < from[i])
+                ++first;
+            for (size_t s = first; s < m_keys.size() && m_keys[s] < to[i]; ++s)
+                m_lists[s].push_back(index[i]);
+        }
+    }
+
     // The indices of the segments that meet [from, to], ascending and each
     // once; empty when from > to. A point query (from == to) gives the ranges
     // with start <= x < end. Costs a binary search plus the lists in range.
@@ -75,4 +103,5 @@ private:
 
     std::vector<K> m_keys;
     std::vector<std::vector<int>> m_lists;
+    std::vector<K> m_scratch;
 };

@@ -44,6 +44,44 @@ bool serTone(SerArchive &ar, RecogTone &t)
     return ok;
 }
 
+// Cross-multiplied in 64 bits: exact for every pair of int32 fractions, and
+// without the reduction that a fraction difference costs.
+bool fractionLess(const CFraction &x, const CFraction &y)
+{
+    return qint64(x.numerator()) * y.denominator() < qint64(y.numerator()) * x.denominator();
+}
+
+// order := 0..n-1 sorted by key(tone), equal keys in list order.
+template <typename Key, typename Less>
+void sortByKey(std::vector<int> &order, const std::vector<RecogTone> &list, Key key, Less less)
+{
+    using K = decltype(key(list.front()));
+    std::vector<std::pair<K, int>> keyed(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        keyed[i] = std::make_pair(key(list[i]), int(i));
+    std::sort(keyed.begin(), keyed.end(), [&less](const std::pair<K, int> &a, const std::pair<K, int> &b) {
+        return less(a.first, b.first) || (!less(b.first, a.first) && a.second < b.second);
+    });
+    order.resize(list.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        order[i] = keyed[i].second;
+}
+
+// A map rebuilt from the ranges of the tones in the given order, which sorts
+// them by the map's key.
+template <typename K, typename Range>
+void rebuildMap(IntervalMap<K> &map, const std::vector<RecogTone> &list, const std::vector<int> &order, Range range)
+{
+    std::vector<K> from(order.size());
+    std::vector<K> to(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const std::pair<K, K> r = range(list[size_t(order[i])]);
+        from[i] = r.first;
+        to[i] = r.second;
+    }
+    map.rebuildSorted(from, to, order);
+}
+
 } // namespace
 
 bool RecogTone::operator==(const RecogTone &o) const
@@ -110,35 +148,21 @@ void RecogToneTable::reindex(int voice, bool byFrame, bool byTime)
     voiceRange(voice, first, last);
     for (int v = first; v <= last; ++v) {
         const std::vector<RecogTone> &list = m_tones[size_t(v)];
-        // Stable, so that tones with equal keys keep their list order from run to run.
-        if (byFrame) {
-            std::vector<int> &order = m_byFrame[size_t(v)];
-            order.resize(list.size());
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(),
-                             [&list](int a, int b) { return list[size_t(a)].startFrame < list[size_t(b)].startFrame; });
-        }
-        if (byTime) {
-            std::vector<int> &order = m_byTime[size_t(v)];
-            order.resize(list.size());
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(),
-                             [&list](int a, int b) { return list[size_t(a)].start < list[size_t(b)].start; });
-        }
+        // Stable (equal keys keep their list order from run to run): the
+        // pairs of key and index sort without indirection, ties by index.
+        if (byFrame)
+            sortByKey(m_byFrame[size_t(v)], list, [](const RecogTone &t) { return qint64(t.startFrame); },
+                      std::less<qint64>());
+        if (byTime)
+            sortByKey(m_byTime[size_t(v)], list, [](const RecogTone &t) { return t.start; }, fractionLess);
         // The maps after both orders, each built in its own order so that a
         // segment lists its tones by start.
-        if (byFrame) {
-            IntervalMap<int> &map = m_frameMap[size_t(v)];
-            map.clear();
-            for (int t : m_byFrame[size_t(v)])
-                map.addRange(list[size_t(t)].startFrame, list[size_t(t)].endFrame, t);
-        }
-        if (byTime) {
-            IntervalMap<double> &map = m_timeMap[size_t(v)];
-            map.clear();
-            for (int t : m_byTime[size_t(v)])
-                map.addRange(list[size_t(t)].start.toDouble(), list[size_t(t)].end.toDouble(), t);
-        }
+        if (byFrame)
+            rebuildMap(m_frameMap[size_t(v)], list, m_byFrame[size_t(v)],
+                       [](const RecogTone &t) { return std::make_pair(int(t.startFrame), int(t.endFrame)); });
+        if (byTime)
+            rebuildMap(m_timeMap[size_t(v)], list, m_byTime[size_t(v)],
+                       [](const RecogTone &t) { return std::make_pair(t.start.toDouble(), t.end.toDouble()); });
     }
 }
 

@@ -138,4 +138,36 @@ TYPED_TEST(IntervalMapTest, QueriesMatchADirectScanOfRandomRanges)
     }
 }
 
+TYPED_TEST(IntervalMapTest, RebuildInOneGoEqualsAddingRangeByRange)
+{
+    using K = TypeParam;
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> gap(0, 6); // equal starts too
+    std::uniform_int_distribution<int> len(-3, 30);
+    const double scale = std::is_same<K, double>::value ? 0.125 : 1.0;
+    std::vector<K> from, to;
+    std::vector<int> index;
+    int at = -50;
+    for (int t = 0; t < 400; ++t) {
+        at += gap(rng);
+        from.push_back(K(at * scale));
+        to.push_back(K((at + len(rng)) * scale));
+        index.push_back((t * 7) % 400); // any indices, in any order
+    }
+    IntervalMap<K> byRange;
+    for (size_t i = 0; i < index.size(); ++i)
+        byRange.addRange(from[i], to[i], index[i]);
+    // Built twice: the second build reuses the first one's lists.
+    IntervalMap<K> inOneGo = this->map;
+    inOneGo.rebuildSorted(from, to, index);
+    inOneGo.rebuildSorted(from, to, index);
+    EXPECT_EQ(inOneGo.keys(), byRange.keys());
+    EXPECT_EQ(inOneGo.lists(), byRange.lists());
+
+    inOneGo.rebuildSorted({}, {}, {});
+    EXPECT_TRUE(inOneGo.keys().empty());
+    EXPECT_TRUE(inOneGo.lists().empty());
+    EXPECT_TRUE(inOneGo.query(K(0), K(10)).empty());
+}
+
 } // namespace
