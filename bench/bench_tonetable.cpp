@@ -54,17 +54,17 @@ void BM_ToneTableReindexAll(benchmark::State &state)
 }
 BENCHMARK(BM_ToneTableReindexAll)->Args({4, 3000})->Args({1, 3000})->Args({4, 30000})->Unit(benchmark::kMillisecond);
 
-// One lookup of the tones sounding at a moment, as playback asks it: with ten
-// times the tones the cost stays that of the few tones found.
-void BM_ToneTablePointQuery(benchmark::State &state)
+// Lookups of the tones sounding at moments spread over the table; lookup
+// returns how many it found.
+template <typename Lookup> void lookUpMoments(benchmark::State &state, Lookup lookup)
 {
-    const int perVoice = int(state.range(0));
-    const RecogToneTable table = tableOf(1, perVoice);
-    const double span = table.timeMap(0).keys().back();
+    const RecogToneTable table = tableOf(1, int(state.range(0)));
+    const IntervalMap<double> &map = table.timeMap(0);
+    const double span = map.keys().back();
     double x = 0.0;
     size_t found = 0;
     for (auto _ : state) {
-        found += table.timeMap(0).listAt(x).size();
+        found += lookup(map, x);
         x += 0.37;
         if (x > span)
             x -= span;
@@ -72,23 +72,19 @@ void BM_ToneTablePointQuery(benchmark::State &state)
     benchmark::DoNotOptimize(found);
     state.counters["tonesPerLookup"] = benchmark::Counter(double(found) / double(state.iterations()));
 }
+
+// One lookup as playback asks it: with ten times the tones the cost stays
+// that of the few tones found.
+void BM_ToneTablePointQuery(benchmark::State &state)
+{
+    lookUpMoments(state, [](const IntervalMap<double> &map, double x) { return map.listAt(x).size(); });
+}
 BENCHMARK(BM_ToneTablePointQuery)->Arg(3000)->Arg(30000);
 
 // The same moment through the range query, which sorts what it finds.
 void BM_ToneTableRangeQueryPoint(benchmark::State &state)
 {
-    const int perVoice = int(state.range(0));
-    const RecogToneTable table = tableOf(1, perVoice);
-    const double span = table.timeMap(0).keys().back();
-    double x = 0.0;
-    size_t found = 0;
-    for (auto _ : state) {
-        found += table.timeMap(0).query(x, x).size();
-        x += 0.37;
-        if (x > span)
-            x -= span;
-    }
-    benchmark::DoNotOptimize(found);
+    lookUpMoments(state, [](const IntervalMap<double> &map, double x) { return map.query(x, x).size(); });
 }
 BENCHMARK(BM_ToneTableRangeQueryPoint)->Arg(3000)->Arg(30000);
 

@@ -1,16 +1,15 @@
 // The analysis tool's view of the tone table on a held chord: the archive
 // bytes it writes read back into the same table, the range queries it prints
 // are the table's own, and the notes listing follows the tone lists.
-#include "SerArchive.h"
+#include "AnalyzeRun.h"
+#include "ArchiveSupport.h"
 #include "TestSupport.h"
 #include "kernel/recogDoc/RecogToneTable.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,25 +18,6 @@ using testing::marisco::makeTempDir;
 using testing::marisco::runTool;
 
 namespace {
-
-struct ToolResult
-{
-    int code = -1;
-    QByteArray out, err;
-};
-
-ToolResult analyzeTool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + "/marisco-analyze", args);
-    ToolResult r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 // A plucked C3 for 1 s, then C4 E4 G4 together for 2 s.
 QString heldChord(const QString &dir)
@@ -72,7 +52,7 @@ TEST(AnalyzeToneTable, BytesQueriesAndNotesOfAHeldChord)
     ASSERT_FALSE(wav.isEmpty());
     // Frame 200 and rhythm time 1/2 lie in the chord; the reversed and the
     // early ranges find nothing.
-    const ToolResult r = analyzeTool({"--json", "--tonetable", dir + "/t.bin", "--notes", dir + "/n.txt", "--sounding",
+    const ToolRun r = analyze({"--json", "--tonetable", dir + "/t.bin", "--notes", dir + "/n.txt", "--sounding",
                                "200:200", "--sounding", "-100:-50", "--sounding", "250:120", "--sounding", "0:100000",
                                "--sounding-time", "1/2:1/2", "--sounding-time", "3/4:1/4", "--sounding-time",
                                "-1:0/3", wav});
@@ -83,23 +63,9 @@ TEST(AnalyzeToneTable, BytesQueriesAndNotesOfAHeldChord)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     RecogToneTable table;
-    {
-        QDataStream s(bytes);
-        initArchiveStream(s);
-        SerArchive ar(&s, false, true);
-        table.serialize(ar);
-        ASSERT_EQ(s.status(), QDataStream::Ok);
-        EXPECT_TRUE(s.atEnd());
-    }
+    ASSERT_EQ(testing::marisco::loadArchive(table, bytes), QDataStream::Ok);
     // Written again, the table gives the tool's bytes.
-    {
-        QByteArray again;
-        QDataStream s(&again, QIODevice::WriteOnly);
-        initArchiveStream(s);
-        SerArchive ar(&s, true, true);
-        table.serialize(ar);
-        EXPECT_EQ(again, bytes);
-    }
+    EXPECT_EQ(testing::marisco::storeArchive(table), bytes);
 
     const QJsonArray voices = o["voices"].toArray();
     ASSERT_EQ(table.voiceCount(), voices.size());
@@ -192,7 +158,7 @@ TEST(AnalyzeToneTable, MalformedRangesAndUnwritableFilesExitWithTwo)
         {{"--tonetable", dir + "/no/such/folder/t.bin"}, "marisco-analyze: cannot write"},
     };
     for (const auto &c : cases) {
-        const ToolResult r = analyzeTool(c.args + QStringList{wav});
+        const ToolRun r = analyze(c.args + QStringList{wav});
         EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
         // The analysis may log before a file fails: the message ends the output.
         EXPECT_TRUE(r.err.trimmed().split('\n').last().startsWith(c.stderrStart)) << r.err.toStdString();

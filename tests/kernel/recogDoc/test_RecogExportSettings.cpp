@@ -3,7 +3,7 @@
 #include "kernel/recogDoc/RecogExportSettings.h"
 
 #include "AppStatics.h"
-#include "SerArchive.h"
+#include "ArchiveSupport.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -15,6 +15,9 @@
 #include <limits>
 
 namespace {
+
+using testing::marisco::loadArchive;
+using testing::marisco::storeArchive;
 
 using testing::marisco::hexBytes;
 
@@ -189,25 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // -- archive
 
-QByteArray storeSettings(RecogExportSettings &s)
-{
-    QByteArray bytes;
-    QDataStream st(&bytes, QIODevice::WriteOnly);
-    initArchiveStream(st);
-    SerArchive ar(&st, true, true);
-    s.serialize(ar);
-    return bytes;
-}
-
-QDataStream::Status loadSettings(RecogExportSettings &s, const QByteArray &bytes)
-{
-    QDataStream st(bytes);
-    initArchiveStream(st);
-    SerArchive ar(&st, false, true);
-    s.serialize(ar);
-    return st.status();
-}
-
 // Every field away from its default.
 RecogExportSettings changed()
 {
@@ -243,9 +227,9 @@ const char *const CHANGED_HEX = "01000000"                 // version
 TEST(RecogExportSettingsArchive, FifteenFieldsInOrder)
 {
     RecogExportSettings s = changed();
-    EXPECT_EQ(storeSettings(s).toHex(' '), hexBytes(CHANGED_HEX).toHex(' '));
+    EXPECT_EQ(storeArchive(s).toHex(' '), hexBytes(CHANGED_HEX).toHex(' '));
     RecogExportSettings loaded;
-    ASSERT_EQ(loadSettings(loaded, hexBytes(CHANGED_HEX)), QDataStream::Ok);
+    ASSERT_EQ(loadArchive(loaded, hexBytes(CHANGED_HEX)), QDataStream::Ok);
     EXPECT_FALSE(loaded != s);
     EXPECT_TRUE(layoutEquals(loaded, s));
 }
@@ -256,17 +240,17 @@ TEST(RecogExportSettingsArchive, DamagedOrNewerRecordsLeaveTheSettings)
     for (int n = 0; n < whole.size(); ++n) {
         RecogExportSettings s;
         const RecogExportSettings before = s;
-        EXPECT_NE(loadSettings(s, whole.left(n)), QDataStream::Ok) << n;
+        EXPECT_NE(loadArchive(s, whole.left(n)), QDataStream::Ok) << n;
         EXPECT_FALSE(s != before) << n;
     }
     // A string claiming more bytes than there are.
     RecogExportSettings s;
-    EXPECT_NE(loadSettings(s, hexBytes("01000000 fffffff0 4e00")), QDataStream::Ok);
+    EXPECT_NE(loadArchive(s, hexBytes("01000000 fffffff0 4e00")), QDataStream::Ok);
     EXPECT_FALSE(s != RecogExportSettings());
 
     QByteArray newer = whole;
     newer[0] = 2;
-    EXPECT_THROW(loadSettings(s, newer), WrongVersionException);
+    EXPECT_THROW(loadArchive(s, newer), WrongVersionException);
     EXPECT_FALSE(s != RecogExportSettings());
 }
 

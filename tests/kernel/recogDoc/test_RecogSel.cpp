@@ -3,11 +3,10 @@
 // queries, equality and the archive byte for byte, whole and damaged.
 #include "kernel/recogDoc/RecogSel.h"
 
-#include "SerArchive.h"
+#include "ArchiveSupport.h"
 #include "TestSupport.h"
 #include "kernel/recogDoc/RecogSelDoc.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 void PrintTo(const CFraction &f, std::ostream *os)
@@ -21,6 +20,9 @@ void PrintTo(const RecogSelTone &p, std::ostream *os)
 }
 
 namespace {
+
+using testing::marisco::loadArchive;
+using testing::marisco::storeArchive;
 
 using testing::marisco::hexBytes;
 using Pairs = QVector<RecogSelTone>;
@@ -435,25 +437,6 @@ TEST(RecogSelInsertSorted, LowerAndUpperBoundPositions)
 
 // -- archive
 
-QByteArray storeSel(RecogSel &s)
-{
-    QByteArray bytes;
-    QDataStream st(&bytes, QIODevice::WriteOnly);
-    initArchiveStream(st);
-    SerArchive ar(&st, true, true);
-    s.serialize(ar);
-    return bytes;
-}
-
-QDataStream::Status loadSel(RecogSel &s, const QByteArray &bytes)
-{
-    QDataStream st(bytes);
-    initArchiveStream(st);
-    SerArchive ar(&st, false, true);
-    s.serialize(ar);
-    return st.status();
-}
-
 // Tones (0, 2) and (1, 5), anchored at (1, 3/8), with data of the view.
 RecogSel busySel()
 {
@@ -482,9 +465,9 @@ class RecogSelLayout : public ::testing::TestWithParam<LayoutCase>
 TEST_P(RecogSelLayout, WritesAndReadsTheHandWrittenBytes)
 {
     RecogSel sel = GetParam().sel;
-    EXPECT_EQ(storeSel(sel).toHex(' '), hexBytes(GetParam().hex).toHex(' '));
+    EXPECT_EQ(storeArchive(sel).toHex(' '), hexBytes(GetParam().hex).toHex(' '));
     RecogSel loaded = busySel();
-    ASSERT_EQ(loadSel(loaded, hexBytes(GetParam().hex)), QDataStream::Ok);
+    ASSERT_EQ(loadArchive(loaded, hexBytes(GetParam().hex)), QDataStream::Ok);
     sel.extra = QVariant();
     EXPECT_EQ(loaded, sel) << "equal but for extra, which is not stored";
 }
@@ -516,16 +499,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecogSelArchive, ReadListsAreSortedAndUnique)
 {
     RecogSel s;
-    ASSERT_EQ(loadSel(s, hexBytes("01000000 02000000 03000000 01 02000000 00000000 01 00000000 04000000"
+    ASSERT_EQ(loadArchive(s, hexBytes("01000000 02000000 03000000 01 02000000 00000000 01 00000000 04000000"
                                   " 01 02000000 00000000 00000000 00000000 02000000")),
               QDataStream::Ok);
     EXPECT_EQ(s.tones, (Pairs{{0, 4}, {2, 0}}));
     EXPECT_EQ(s.anchorTime, CFraction(0, 1)) << "0/2 reduced";
-    ASSERT_EQ(loadSel(s, hexBytes("01000000 01000000 03000000 07000000 02000000 07000000 00000000 01000000 01000000")),
+    ASSERT_EQ(loadArchive(s, hexBytes("01000000 01000000 03000000 07000000 02000000 07000000 00000000 01000000 01000000")),
               QDataStream::Ok);
     EXPECT_EQ(s.beatMarks, QVector<int>({2, 7}));
     // A kind with an empty list is nothing selected.
-    ASSERT_EQ(loadSel(s, hexBytes("01000000 02000000 00000000 00000000 00000000 01000000")), QDataStream::Ok);
+    ASSERT_EQ(loadArchive(s, hexBytes("01000000 02000000 00000000 00000000 00000000 01000000")), QDataStream::Ok);
     EXPECT_TRUE(s.isEmpty());
 }
 
@@ -534,7 +517,7 @@ TEST(RecogSelArchive, NewerVersionsRaise)
     for (const char *hex : {"02000000 00000000 00000000 00000000 01000000",
                             "01000000 02000000 01000000 02 01000000 03000000 01000000 01000000 04000000"}) {
         RecogSel s = busySel();
-        EXPECT_THROW(loadSel(s, hexBytes(hex)), WrongVersionException) << hex;
+        EXPECT_THROW(loadArchive(s, hexBytes(hex)), WrongVersionException) << hex;
         EXPECT_EQ(s, RecogSel()) << "reading starts from the default selection";
     }
 }
@@ -558,7 +541,7 @@ class RecogSelDamaged : public ::testing::TestWithParam<DamagedSel>
 TEST_P(RecogSelDamaged, GivesTheDefaultSelection)
 {
     RecogSel s = busySel();
-    EXPECT_EQ(loadSel(s, hexBytes(GetParam().hex)), GetParam().status);
+    EXPECT_EQ(loadArchive(s, hexBytes(GetParam().hex)), GetParam().status);
     EXPECT_EQ(s, RecogSel());
 }
 
@@ -581,10 +564,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecogSelArchive, EveryTruncationGivesTheDefaultSelection)
 {
     RecogSel whole = busySel();
-    const QByteArray bytes = storeSel(whole);
+    const QByteArray bytes = storeArchive(whole);
     for (int n = 0; n < bytes.size(); ++n) {
         RecogSel s = busySel();
-        EXPECT_NE(loadSel(s, bytes.left(n)), QDataStream::Ok) << n;
+        EXPECT_NE(loadArchive(s, bytes.left(n)), QDataStream::Ok) << n;
         EXPECT_EQ(s, RecogSel()) << n;
     }
 }

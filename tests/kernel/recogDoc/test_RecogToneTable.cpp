@@ -4,11 +4,10 @@
 // damaged.
 #include "kernel/recogDoc/RecogToneTable.h"
 
-#include "SerArchive.h"
+#include "ArchiveSupport.h"
 #include "TestSupport.h"
 #include "wave/BeatTab.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,6 +18,9 @@ void PrintTo(const CFraction &f, std::ostream *os)
 }
 
 namespace {
+
+using testing::marisco::loadArchive;
+using testing::marisco::storeArchive;
 
 RecogTone tone(int startFrame, int endFrame, int pitch = 60)
 {
@@ -312,25 +314,6 @@ const char *const ONE_TONE_HEX = "01000000"
                                  " 00000000 01000000 01000000 04000000"
                                  "01000000 00";
 
-QByteArray storeTable(RecogToneTable &table)
-{
-    QByteArray bytes;
-    QDataStream s(&bytes, QIODevice::WriteOnly);
-    initArchiveStream(s);
-    SerArchive ar(&s, true, true);
-    table.serialize(ar);
-    return bytes;
-}
-
-QDataStream::Status loadTable(RecogToneTable &table, const QByteArray &bytes)
-{
-    QDataStream s(bytes);
-    initArchiveStream(s);
-    SerArchive ar(&s, false, true);
-    table.serialize(ar);
-    return s.status();
-}
-
 QByteArray patched(QByteArray bytes, int offset, const char *hex)
 {
     const QByteArray b = testing::marisco::hexBytes(hex);
@@ -385,12 +368,12 @@ TEST(RecogToneTableArchive, OneDefaultToneIsNinetySixBytes)
     table.reset(1);
     table.tones(0) = {RecogTone()};
     table.reindex(-1, true, true);
-    const QByteArray bytes = storeTable(table);
+    const QByteArray bytes = storeArchive(table);
     EXPECT_EQ(bytes.size(), 96);
     EXPECT_EQ(bytes.toHex(' '), testing::marisco::hexBytes(ONE_TONE_HEX).toHex(' '));
 
     RecogToneTable loaded = busyTable();
-    ASSERT_EQ(loadTable(loaded, bytes), QDataStream::Ok);
+    ASSERT_EQ(loadArchive(loaded, bytes), QDataStream::Ok);
     expectSameTable(loaded, table);
 }
 
@@ -398,7 +381,7 @@ TEST(RecogToneTableArchive, RoundTripKeepsEverythingAndRebuildsTheMaps)
 {
     RecogToneTable table = busyTable();
     RecogToneTable loaded;
-    ASSERT_EQ(loadTable(loaded, storeTable(table)), QDataStream::Ok);
+    ASSERT_EQ(loadArchive(loaded, storeArchive(table)), QDataStream::Ok);
     expectSameTable(loaded, table);
     EXPECT_EQ(loaded.tones(0)[0].velocity, -5);
     EXPECT_EQ(loaded.frameMap(0).query(120, 120), (std::vector<int>{0, 1}));
@@ -428,10 +411,10 @@ TEST(RecogToneTableArchive, OffRasterFlagsAreReadNotRecomputed)
         QByteArray bytes = patched(testing::marisco::hexBytes(ONE_TONE_HEX), c.offset, c.hex);
         bytes.resize(c.size);
         RecogToneTable table;
-        ASSERT_EQ(loadTable(table, bytes), QDataStream::Ok) << c.name;
+        ASSERT_EQ(loadArchive(table, bytes), QDataStream::Ok) << c.name;
         EXPECT_EQ(table.offRaster(), c.flags) << c.name;
         // Stored again, the table has one flag per voice.
-        EXPECT_EQ(storeTable(table).size(), 96) << c.name;
+        EXPECT_EQ(storeArchive(table).size(), 96) << c.name;
     }
 }
 
@@ -439,7 +422,7 @@ TEST(RecogToneTableArchive, NewerVersionsRaiseAndLeaveTheTable)
 {
     for (const std::pair<int, const char *> &at : {std::make_pair(0, "02000000"), std::make_pair(46, "02")}) {
         RecogToneTable table = busyTable();
-        EXPECT_THROW(loadTable(table, patched(testing::marisco::hexBytes(ONE_TONE_HEX), at.first, at.second)),
+        EXPECT_THROW(loadArchive(table, patched(testing::marisco::hexBytes(ONE_TONE_HEX), at.first, at.second)),
                      WrongVersionException)
             << at.first;
         expectSameTable(table, busyTable());
@@ -467,7 +450,7 @@ TEST_P(RecogToneTableDamaged, FailsCleanlyAndKeepsTheTable)
 {
     const DamagedTable &c = GetParam();
     RecogToneTable table = busyTable();
-    EXPECT_EQ(loadTable(table, patched(testing::marisco::hexBytes(ONE_TONE_HEX), c.offset, c.hex)), c.status);
+    EXPECT_EQ(loadArchive(table, patched(testing::marisco::hexBytes(ONE_TONE_HEX), c.offset, c.hex)), c.status);
     expectSameTable(table, busyTable());
     EXPECT_EQ(table.frameMap(0).query(120, 120), (std::vector<int>{0, 1}));
 }
@@ -490,7 +473,7 @@ TEST(RecogToneTableArchive, EveryTruncationFailsAndKeepsTheTable)
     const QByteArray whole = testing::marisco::hexBytes(ONE_TONE_HEX);
     for (int n = 0; n < whole.size(); ++n) {
         RecogToneTable table = busyTable();
-        EXPECT_NE(loadTable(table, whole.left(n)), QDataStream::Ok) << n;
+        EXPECT_NE(loadArchive(table, whole.left(n)), QDataStream::Ok) << n;
         expectSameTable(table, busyTable());
     }
 }
@@ -501,7 +484,7 @@ TEST(RecogToneTableArchive, StoredFractionsAreReduced)
     const QByteArray bytes =
         patched(testing::marisco::hexBytes(ONE_TONE_HEX), 59, "02000000 08000000 04000000 08000000");
     RecogToneTable table;
-    ASSERT_EQ(loadTable(table, bytes), QDataStream::Ok);
+    ASSERT_EQ(loadArchive(table, bytes), QDataStream::Ok);
     EXPECT_EQ(table.tones(0)[0].start, CFraction(1, 4));
     EXPECT_EQ(table.tones(0)[0].end, CFraction(1, 2));
 }
