@@ -6,8 +6,10 @@
 #include "ArchiveSupport.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,6 +47,29 @@ TEST(RecogExportSettings, DefaultsAndTheDocumentsFolder)
     EXPECT_FALSE(s.dynamicTempo);
     EXPECT_FALSE(s != RecogExportSettings());
     EXPECT_TRUE(layoutEquals(s, RecogExportSettings()));
+}
+
+// Translates every text of the context "RecogExportSettings" by bracketing it.
+class BracketTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        return QByteArray(context) == "RecogExportSettings" ? "[" + QString::fromUtf8(sourceText) + "]" : QString();
+    }
+};
+
+TEST(RecogExportSettings, TitleIsTranslatedAtConstructionFiltersAreNot)
+{
+    BracketTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    const RecogExportSettings s;
+    const QString filter = RecogExportSettings::fileFilter(2);
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(s.title, QString("[Titel]"));
+    EXPECT_EQ(filter, QString("PDF-Dateien (*.pdf)"));
+    EXPECT_EQ(RecogExportSettings().title, QString("Titel"));
 }
 
 TEST(RecogExportSettings, TargetChangesAreNoLayoutChanges)
