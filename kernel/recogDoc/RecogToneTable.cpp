@@ -120,10 +120,13 @@ void RecogToneTable::reset(int voiceCount)
 
 void RecogToneTable::voiceRange(int voice, int &first, int &last) const
 {
-    first = voice < 0 ? 0 : voice;
-    last = voice < 0 || voice >= voiceCount() ? voiceCount() - 1 : voice;
-    if (voice >= voiceCount())
-        first = last + 1;
+    if (voice < 0) {
+        first = 0;
+        last = voiceCount() - 1;
+    } else {
+        first = voice;
+        last = voice < voiceCount() ? voice : voice - 1;
+    }
 }
 
 void RecogToneTable::setTones(const RecogToneLists &lists)
