@@ -32,6 +32,7 @@ App::App(int &argc, char **argv)
     , environment(QProcessEnvironment::systemEnvironment())
 {
     theApp = this;
+    qRegisterMetaType<AppConfig>("AppConfig");
     // Numbers are read and written with a decimal point, whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     // The instance group's name is made of these names: set them before joining.
@@ -142,8 +143,11 @@ QString App::commandLineFileFrom(const QStringList &arguments)
         const QString path = QDir::fromNativeSeparators(arg);
         const QFileInfo info(path);
         const QString suffix = info.suffix().toLower();
-        if (!suffix.isEmpty() && suffix != QLatin1String("exe") && info.isFile())
-            return path;
+        if (!suffix.isEmpty() && suffix != QLatin1String("exe") && info.isFile()) {
+            // A name relative to this start's folder would mean another file
+            // (or none) to a running instance started elsewhere.
+            return info.isRelative() ? info.absoluteFilePath() : path;
+        }
     }
     return QString();
 }

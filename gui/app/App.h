@@ -56,7 +56,8 @@ public:
     // The file named on this process's command line, or an empty text.
     static QString commandLineFile();
     // The first argument that does not begin with "-", has a suffix other than
-    // "exe" and names an existing file (with "/" separators); empty when none.
+    // "exe" and names an existing file (with "/" separators; a relative name
+    // made absolute); empty when none.
     static QString commandLineFileFrom(const QStringList &arguments);
 
     // Creates and installs the translators of a language, owned by `owner`, in

@@ -82,7 +82,7 @@ TEST(App, StartUpInTheRightOrder)
 struct CommandLineCase
 {
     const char *name;
-    QStringList args; // "@" stands for the fixture folder
+    QStringList args; // "@" stands for the fixture folder, "%" for it relative to the current one
     const char *expected;
 };
 
@@ -105,7 +105,7 @@ TEST_P(AppCommandLine, FirstExistingFileWithSuffix)
 {
     QStringList args;
     for (QString a : GetParam().args)
-        args << a.replace("@", dir);
+        args << a.replace("@", dir).replace("%", QDir::current().relativeFilePath(dir));
     QString expected = GetParam().expected;
     EXPECT_EQ(App::commandLineFileFrom(args), expected.replace("@", dir));
 }
@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"ExistingAfterTheOthers",
                         {"/usr/bin/marisco", "-moduleDir=@", "@/missing.wav", "@/README", "@/x.EXE",
                          "@/folder.wav", "@//take.wav", "@/README"},
-                        "@//take.wav"}),
+                        "@//take.wav"},
+        // A later start may run in another folder than the running instance.
+        CommandLineCase{"Relative", {"/usr/bin/marisco", "%/take.wav"}, "@/take.wav"}),
     [](const ::testing::TestParamInfo<CommandLineCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- later starts
