@@ -21,7 +21,7 @@ void fitPair(int &a, int &b, double pageSize)
 } // namespace
 
 RecogExportSettings::RecogExportSettings()
-    : fileName(AppStatics::documentsDir() + QLatin1String("/XXX")), title(tr("Titel"))
+    : fileName(AppStatics::stdDocDir() + QLatin1String("/XXX")), title(tr("Titel"))
 {
 }
 

@@ -20,8 +20,8 @@ class RecogExportSettings
 public:
     enum Format { FORMAT_VLTX = 0, FORMAT_MUSICXML = 1, FORMAT_PDF = 2 };
 
-    // The defaults: a file "XXX" in the program's documents folder (created
-    // when missing), score XML, the translated title "Titel", upright A4 with
+    // The defaults: a file "XXX" in the program's folder of documents and
+    // exports (created when missing), score XML, the translated title "Titel", upright A4 with
     // 20 mm margins, page and bar numbers, optimal system filling, 4 bars per
     // uniform system, no extra system distances, one uniform tempo.
     RecogExportSettings();

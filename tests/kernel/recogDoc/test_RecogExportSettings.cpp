@@ -26,7 +26,7 @@ using testing::marisco::hexBytes;
 TEST(RecogExportSettings, DefaultsAndTheDocumentsFolder)
 {
     // The test main gives the process a home of its own in the scratch folder.
-    const QString docs = AppStatics::documentsDir();
+    const QString docs = AppStatics::stdDocDir();
     ASSERT_TRUE(docs.startsWith(QDir::homePath())) << docs.toStdString();
     QDir(docs).removeRecursively();
     const RecogExportSettings s;
