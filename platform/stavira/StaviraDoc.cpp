@@ -261,8 +261,10 @@ bool StaviraDoc::insertChordSequence(const QVector<TPos> &positions, const QVect
         std::vector<StaviraNoteObj> inserted;
         inserted.reserve(size_t(chords[i].size()));
         int t = t0;
+        // Kept as plain RGB, as the file keeps it.
+        const QColor color = colors.isEmpty() || !colors[i].isValid() ? QColor() : QColor::fromRgba(colors[i].rgba());
         for (const ScoreChord &c : chords[i]) {
-            inserted.push_back(StaviraNoteObj::makeChord(t, c, colors.isEmpty() ? QColor() : colors[i]));
+            inserted.push_back(StaviraNoteObj::makeChord(t, c, color));
             t += c.ticks();
         }
         const int length = t - t0;
