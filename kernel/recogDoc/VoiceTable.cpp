@@ -364,8 +364,8 @@ void VoiceTable::serialize(SerArchive &ar)
         m_voiceValues = values;
         return;
     }
-    for (VoiceValues &v : values)
-        v.serialize(ar);
+    for (int i = 0; i < values.size() && ar.ok(); ++i)
+        values[i].serialize(ar);
     m_voiceValues = ar.ok() ? values : QVector<VoiceValues>(m_numVoices);
 }
 

@@ -6,11 +6,16 @@
 void VoiceValues::serialize(SerArchive &ar)
 {
     VoiceValuesUserData::registerMetaType();
+    // Loading stops at the first failure, so no later field is read from
+    // misplaced bytes.
     qint32 version = 1;
     serVersion32(ar, version);
-    recog.serialize(ar);
-    quant.serialize(ar);
-    serVariant(ar, userData);
+    if (ar.ok())
+        recog.serialize(ar);
+    if (ar.ok())
+        quant.serialize(ar);
+    if (ar.ok())
+        serVariant(ar, userData);
 }
 
 QJsonObject VoiceValues::writeJson() const
