@@ -287,7 +287,14 @@ private:
         if (!o.data().isEmpty())
             w.writeAttribute(QStringLiteral("data"), QString::fromLatin1(o.data().toBase64()));
         if (xmlSafeText(p.text)) {
-            w.writeCharacters(p.text);
+            // Only what XML needs escaped, so that texts such as the kit
+            // templates' JSON stay readable in the file.
+            QString escaped = p.text;
+            escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+                .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+                .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+            w.writeCharacters(QString());
+            m_device->write(escaped.toUtf8());
         } else {
             w.writeAttribute(QStringLiteral("encoding"), QStringLiteral("base64"));
             w.writeCharacters(QString::fromLatin1(utf16Bytes(p.text).toBase64()));
