@@ -465,26 +465,29 @@ void VoiceTable::loadPresetTemplate(const QString &name)
         ERR(QStringLiteral("LOAD_TEMPL - Error during loading template file '%1'").arg(path));
 }
 
+std::vector<VoiceTable> VoiceTable::buildPresets()
+{
+    std::vector<VoiceTable> list(VOICE_PRESET_COUNT);
+    for (int i = 0; i < VOICE_PRESET_COUNT; ++i) {
+        const VoicePresetDef &def = voicePresetDef(i);
+        VoiceTable &t = list[size_t(i)];
+        t.loadPresetTemplate(QLatin1String(def.templateName));
+        QVector<QColor> colors = defaultColors(t.numVoices());
+        for (int v = 0; v < def.colorIndices.size() && v < colors.size(); ++v)
+            colors[v] = defaultColors(5)[def.colorIndices[v]];
+        t.setColors(colors);
+        // The pitch ranges and chord rules; every other value keeps its default.
+        QVector<VoiceValues> values(t.numVoices());
+        for (int v = 0; v < values.size(); ++v)
+            values[v].recog = def.recog.value(v);
+        t.setVoiceValues(values);
+    }
+    return list;
+}
+
 const VoiceTable &VoiceTable::preset(int index)
 {
-    static const std::vector<VoiceTable> presets = [] {
-        std::vector<VoiceTable> list(VOICE_PRESET_COUNT);
-        for (int i = 0; i < VOICE_PRESET_COUNT; ++i) {
-            const VoicePresetDef &def = voicePresetDef(i);
-            VoiceTable &t = list[size_t(i)];
-            t.loadPresetTemplate(QLatin1String(def.templateName));
-            QVector<QColor> colors = defaultColors(t.numVoices());
-            for (int v = 0; v < def.colorIndices.size() && v < colors.size(); ++v)
-                colors[v] = defaultColors(5)[def.colorIndices[v]];
-            t.setColors(colors);
-            // The pitch ranges and chord rules; every other value keeps its default.
-            QVector<VoiceValues> values(t.numVoices());
-            for (int v = 0; v < values.size(); ++v)
-                values[v].recog = def.recog.value(v);
-            t.setVoiceValues(values);
-        }
-        return list;
-    }();
+    static const std::vector<VoiceTable> presets = buildPresets();
     if (index < 0 || index >= VOICE_PRESET_COUNT)
         ERR(QStringLiteral("VoiceTable::preset - Invalid index"));
     return presets[size_t(index)];

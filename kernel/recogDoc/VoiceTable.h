@@ -22,6 +22,8 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 class RecogToneTable;
 class Stavira;
 struct SerArchive;
@@ -125,6 +127,9 @@ public:
     // The preset voice table 0..13, built on the first call from the resources in
     // the template language; ends the program for any other index.
     static const VoiceTable &preset(int index);
+    // What the first call of preset builds: every preset from its template with
+    // the table's colours, pitch ranges and chord rules.
+    static std::vector<VoiceTable> buildPresets();
     // Translated title; the empty text for any other index.
     static QString presetTitle(int index);
     static bool isPresetGroupStart(int index);

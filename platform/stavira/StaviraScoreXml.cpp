@@ -351,8 +351,17 @@ private:
         fail(tr("ungültiger Wert '%1' für %2 in <%3>").arg(value, attr, elem()));
     }
 
-    bool has(const char *attr) const { return r.attributes().hasAttribute(QLatin1String(attr)); }
-    QString text(const char *attr) const { return r.attributes().value(QLatin1String(attr)).toString(); }
+    // The reader hands out its attributes by value: they are taken once per element.
+    bool nextStart()
+    {
+        if (!r.readNextStartElement())
+            return false;
+        m_attrs = r.attributes();
+        return true;
+    }
+    bool has(const char *attr) const { return m_attrs.hasAttribute(QLatin1String(attr)); }
+    QStringRef ref(const char *attr) const { return m_attrs.value(QLatin1String(attr)); }
+    QString text(const char *attr) const { return ref(attr).toString(); }
 
     // An integer attribute within [lo, hi]; a missing one keeps out unless required.
     bool readInt(const char *attr, int &out, int lo, int hi, bool required = false)
@@ -363,10 +372,10 @@ private:
             return ok();
         }
         bool okNum = false;
-        const QString value = text(attr);
+        const QStringRef value = ref(attr);
         const qlonglong v = value.toLongLong(&okNum);
         if (!okNum || v < lo || v > hi)
-            badValue(QLatin1String(attr), value);
+            badValue(QLatin1String(attr), value.toString());
         else
             out = int(v);
         return ok();
@@ -464,6 +473,7 @@ private:
                 fail(tr("die Datei enthält kein XML-Element"));
             return;
         }
+        m_attrs = r.attributes();
         if (r.name() != QLatin1String("vltx")) {
             fail(tr("keine Partiturdatei (Wurzelelement <%1>)").arg(elem()));
             return;
@@ -480,7 +490,7 @@ private:
 
         ScoreLayoutTemplateParams params;
         bool sawTemplate = false;
-        while (ok() && r.readNextStartElement()) {
+        while (ok() && nextStart()) {
             const QStringRef name = r.name();
             if (name == QLatin1String("template")) {
                 if (sawTemplate || m_doc) {
@@ -601,7 +611,7 @@ private:
             return;
         bool sawSystem = false;
         QSet<int> voicesSeen;
-        while (ok() && r.readNextStartElement()) {
+        while (ok() && nextStart()) {
             const QStringRef name = r.name();
             if (name == QLatin1String("scoreProps")) {
                 ScorePropsScore &p = d.m_scoreProps;
@@ -697,7 +707,7 @@ private:
     void readVoice(std::vector<StaviraNoteObj> &objs)
     {
         int expected = 0;
-        while (ok() && r.readNextStartElement()) {
+        while (ok() && nextStart()) {
             const QStringRef name = r.name();
             StaviraNoteObj o;
             o.start = expected;
@@ -750,7 +760,7 @@ private:
 
     bool readNotes(ScoreChord &chord)
     {
-        while (ok() && r.readNextStartElement()) {
+        while (ok() && nextStart()) {
             if (r.name() != QLatin1String("note")) {
                 fail(tr("<chord> enthält <%1> statt <note>").arg(elem()));
                 return false;
@@ -806,6 +816,7 @@ private:
     Stavira *m_library;
     QString m_name;
     QString m_reason;
+    QXmlStreamAttributes m_attrs;
     std::unique_ptr<StaviraDoc> m_doc;
     bool m_sawScore = false;
     bool m_sawDrawObj = false;
