@@ -28,6 +28,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet test_recog_t
 ASAN_TARGETS="$ASAN_TARGETS test_wave_quantize"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
+# -- asan: score library, voice table
+ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
