@@ -1,38 +1,18 @@
 // The analysis tool's voice options: the language of the preset templates, voices
 // from a template file, voices written to one, and their failures.
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
+#include "AnalyzeRun.h"
 #include "TestSupport.h"
 
 using testing::marisco::makeTempDir;
 using testing::marisco::runTool;
 
 namespace {
-
-struct VoiceRun
-{
-    int code = -1;
-    QByteArray out, err;
-};
-
-VoiceRun analyze(const QStringList &args)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + "/marisco-analyze", args);
-    VoiceRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 QStringList staffNames(const QJsonObject &voiceTable)
 {
@@ -51,7 +31,7 @@ TEST(AnalyzeToolVoices, LanguageTemplatesAndVoiceFiles)
     ASSERT_TRUE(runTool("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth", "1", "pluck", "220"}));
 
     // The string trio in English, written as a kit template.
-    const VoiceRun a = analyze({"--json", "--language", "gb", "--preset", "5", "--save-voices", dir + "/trio.vlttrl", wav});
+    const ToolRun a = analyze({"--json", "--language", "gb", "--preset", "5", "--save-voices", dir + "/trio.vlttrl", wav});
     ASSERT_EQ(a.code, 0) << a.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(a.out).object();
     const QJsonObject vt = o["voiceTable"].toObject();
@@ -70,7 +50,7 @@ TEST(AnalyzeToolVoices, LanguageTemplatesAndVoiceFiles)
 
     // Read back in the same language: the same voices, recognised as the preset
     // again (in German the English staff names are no preset).
-    const VoiceRun b = analyze({"--json", "--language", "en", "--voices", dir + "/trio.vlttrl", "--save-voices",
+    const ToolRun b = analyze({"--json", "--language", "en", "--voices", dir + "/trio.vlttrl", "--save-voices",
                                 dir + "/trio.vltx", wav});
     ASSERT_EQ(b.code, 0) << b.err.toStdString();
     const QJsonObject ob = QJsonDocument::fromJson(b.out).object();
@@ -80,16 +60,16 @@ TEST(AnalyzeToolVoices, LanguageTemplatesAndVoiceFiles)
     EXPECT_EQ(ob["voices"].toArray().size(), 3);
 
     // The score template has no voice data: default values, so no preset.
-    const VoiceRun c = analyze({"--json", "--language", "en", "--voices", dir + "/trio.vltx", wav});
+    const ToolRun c = analyze({"--json", "--language", "en", "--voices", dir + "/trio.vltx", wav});
     ASSERT_EQ(c.code, 0) << c.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(c.out).object()["voiceTable"].toObject()["presetIndex"].toInt(), -1);
     EXPECT_EQ(staffNames(QJsonDocument::fromJson(c.out).object()["voiceTable"].toObject()), staffNames(vt));
-    const VoiceRun text = analyze({"--voices", dir + "/trio.vltx", wav});
+    const ToolRun text = analyze({"--voices", dir + "/trio.vltx", wav});
     ASSERT_EQ(text.code, 0) << text.err.toStdString();
     EXPECT_TRUE(text.out.contains(("voices:      " + dir + "/trio.vltx:").toUtf8())) << text.out.toStdString();
 
     // A language without templates takes German.
-    const VoiceRun d = analyze({"--json", "--language", "fr", "--preset", "11", wav});
+    const ToolRun d = analyze({"--json", "--language", "fr", "--preset", "11", wav});
     ASSERT_EQ(d.code, 0) << d.err.toStdString();
     const QJsonObject guitar = QJsonDocument::fromJson(d.out).object()["voiceTable"].toObject();
     EXPECT_EQ(staffNames(guitar), QStringList{"Gitarre"});
@@ -111,7 +91,7 @@ TEST(AnalyzeToolVoices, TemplatesThatCannotBeReadOrWrittenExitWithTwo)
         {{"--save-voices", dir + "/no/dir/x.vltx", wav}, "Fehler beim Speichern der Datei '" + dir + "/no/dir/x.vltx'"},
     };
     for (const auto &c : cases) {
-        const VoiceRun r = analyze(c.args);
+        const ToolRun r = analyze(c.args);
         EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
         EXPECT_TRUE(QString::fromUtf8(r.err).startsWith(c.stderrStart)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
