@@ -1,6 +1,6 @@
 #pragma once
-// Runs build/bin/marisco-analyze beside the test binary, as a user would, and
-// keeps its exit code and both outputs.
+// Runs the analysis tool beside the test binary, as a user would, and keeps what
+// it printed and its exit code.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QProcess>
@@ -12,7 +12,6 @@ struct ToolRun
     QByteArray out, err;
 };
 
-// Waits at most a minute; a run that does not end keeps code -1.
 inline ToolRun analyze(const QStringList &args)
 {
     QProcess p;

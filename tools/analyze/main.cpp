@@ -18,6 +18,7 @@
 #include "ToneTableOptions.h"
 #include "kernel/recogDoc/AnalysisRoad.h"
 #include "kernel/recogDoc/VoicePresetTable.h"
+#include "VoiceOptions.h"
 #include "wave/QLame.h"
 #include "wave/WaveSpectrumCalc.h"
 
@@ -241,6 +242,8 @@ int main(int argc, char **argv)
         parser.addOption(o);
     ToneTableOptions toneTableOpts;
     toneTableOpts.addTo(parser);
+    VoiceOptions voiceOpts;
+    voiceOpts.addTo(parser);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -277,6 +280,11 @@ int main(int argc, char **argv)
         err << error << "\n";
         return 2;
     }
+    QString voiceError;
+    if (!voiceOpts.setUp(parser, preset, &voiceError)) {
+        err << voiceError << "\n";
+        return 2;
+    }
     const QString path = parser.positionalArguments().first();
     // The folders that the sound manager hands to LAME when the program starts.
     VltHelper::QLame::setSearchFolders({QCoreApplication::applicationDirPath(),
@@ -297,6 +305,9 @@ int main(int argc, char **argv)
         st.done(stage);
         return true;
     };
+
+    if (!writeStage(voiceOpts.saveOpt, "voicesFile", [&](const QString &f) { return voiceOpts.save(f, &error); }))
+        return 2;
 
     // Load: separate channels, as the recognition document reads a recording.
     st.start();
@@ -347,7 +358,7 @@ int main(int argc, char **argv)
     if (!writeStage(beatsOpt, "beatsFile", [&](const QString &f) { return writeBeats(road.beatTab, f, &error); }))
         return 2;
     st.start();
-    road.setPreset(preset);
+    road.setVoiceTable(voiceOpts.table());
     road.recogNotes();
     st.done("notes");
     if (!writeStage(notesOpt, "notesFile", [&](const QString &f) { return writeNotes(road, f, &error); }))
@@ -425,7 +436,8 @@ int main(int argc, char **argv)
         beatObj["upbeat"] = fractionText(beats.upbeat());
         beatObj["time"] = QString("%1/%2").arg(beats.musicTime().numerator).arg(beats.musicTime().denominator);
         o["beats"] = beatObj;
-        o["preset"] = preset;
+        o["preset"] = voiceOpts.preset();
+        o["voiceTable"] = VoiceOptions::json(road.voiceTable);
         QJsonArray voices;
         for (int v = 0; v < road.notes.size(); ++v) {
             QJsonObject vo;
@@ -464,7 +476,7 @@ int main(int argc, char **argv)
         << beats.musicTime().numerator << "/" << beats.musicTime().denominator << ", "
         << QString::number(bpm, 'f', 1) << " bpm, first at " << QString::number(firstBeatSec, 'f', 2)
         << " s, upbeat " << fractionText(beats.upbeat()) << "\n";
-    out << "voices:      preset " << preset << " \"" << voicePresetTitle(preset) << "\":";
+    out << "voices:      " << voiceOpts.describe() << ":";
     for (int v = 0; v < road.notes.size(); ++v)
         out << (v ? "," : "") << " " << road.notes[v].size() << " tones";
     out << "\n";
