@@ -185,6 +185,12 @@ QString CSoundOutput::lastError() const
     return error;
 }
 
+int CSoundOutput::ringFrameCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    return ringFrames;
+}
+
 qint64 CSoundOutput::playPosition() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);

@@ -70,7 +70,8 @@ public:
     int sampleRate() const;
     bool isStereo() const;
     QString lastError() const;
-    // Positions, for tests and diagnostics.
+    // Ring length and positions, for tests and diagnostics.
+    int ringFrameCount() const;
     qint64 playPosition() const;
     qint64 writtenPosition() const;
 
