@@ -293,22 +293,22 @@ void CSoundOutput::run()
     timer.start();
     exec();
     timer.stop();
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex);
-        device = nullptr;
-        if (capture)
-            capture->close();
-        systemDevice.reset();
-    }
+    closeDevice();
     running = 0;
+}
+
+void CSoundOutput::closeDevice()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    device = nullptr;
+    if (capture)
+        capture->close();
+    systemDevice.reset();
 }
 
 void CSoundOutput::timerFunc()
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex);
-        mixerPass();
-    }
+    mixerPass();
     // Also after a pass that found the device stopped: the timer fires at once
     // again, and this time-critical thread must not spin.
     QThread::msleep(10);
@@ -316,6 +316,7 @@ void CSoundOutput::timerFunc()
 
 void CSoundOutput::mixerPass()
 {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!device || device->isStopped())
         return;
     const double now = getTimeSec();

@@ -80,8 +80,16 @@ public:
     // Takes the system's default and all output devices now.
     void updateDeviceInfo();
 
+    // ---- one pass on the calling thread, for benchmarks: only while the
+    // output thread does not run.
+    // Opens the capture or the system device; false with lastError.
+    bool openDevice();
+    void closeDevice();
+    // One mixer pass without the sleep that follows it in timerFunc.
+    void mixerPass();
+
 public slots:
-    // One mixer pass (output thread only).
+    // One mixer pass, then 10 ms of sleep (output thread only).
     void timerFunc();
 
 protected:
@@ -96,9 +104,6 @@ private:
         qint64 writePos;
     };
 
-    // Opens the capture or the system device on the output thread; false with lastError.
-    bool openDevice();
-    void mixerPass();
     Channel *findChannel(int key);
     const Channel *findChannel(int key) const;
     int bytesPerFrame() const { return stereo ? 4 : 2; }
