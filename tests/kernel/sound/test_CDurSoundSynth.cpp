@@ -6,6 +6,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -112,6 +114,12 @@ struct InitRow
     std::function<void(InitArgs &, CWaveSpectrum &)> change;
     const char *error;
 };
+
+// Test names in ctest show the row's name, not its bytes.
+void PrintTo(const InitRow &r, std::ostream *os)
+{
+    *os << r.name;
+}
 
 class CDurSoundSynthInit : public ::testing::TestWithParam<InitRow>
 {
@@ -372,6 +380,12 @@ struct OscRow
     double binHz;
     double wantLevel; // amplitude of the output at binHz (0: silence)
 };
+
+// Test names in ctest show the row's name, not its bytes.
+void PrintTo(const OscRow &r, std::ostream *os)
+{
+    *os << r.name;
+}
 
 class CDurSoundSynthOscillators : public ::testing::TestWithParam<OscRow>
 {

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <functional>
 #include <mutex>
@@ -137,6 +139,12 @@ struct InitRow
     std::function<void(InitArgs &, CWaveSpectrum &format, CWaveSpectrum &source)> change;
     const char *error;
 };
+
+// Test names in ctest show the row's name, not its bytes.
+void PrintTo(const InitRow &r, std::ostream *os)
+{
+    *os << r.name;
+}
 
 class CDurSoundSynthXInit : public ::testing::TestWithParam<InitRow>
 {

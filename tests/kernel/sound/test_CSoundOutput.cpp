@@ -6,6 +6,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <vector>
 
@@ -28,6 +30,12 @@ struct FormatRow
     double ringSec, latencySec;
     int wantRate, wantRing, wantBuffer;
 };
+
+// Test names in ctest show the row's name, not its bytes.
+void PrintTo(const FormatRow &r, std::ostream *os)
+{
+    *os << r.name;
+}
 
 class CSoundOutputFormat : public ::testing::TestWithParam<FormatRow>
 {
@@ -119,6 +127,12 @@ struct BlockRow
     int sides;  // 1 left only, 2 right only, 3 both, 4 the same vector twice
     std::vector<int> want; // per frame: left (and right)
 };
+
+// Test names in ctest show the row's name, not its bytes.
+void PrintTo(const BlockRow &r, std::ostream *os)
+{
+    *os << r.name;
+}
 
 class CSoundOutputBlocks : public ::testing::TestWithParam<BlockRow>
 {
