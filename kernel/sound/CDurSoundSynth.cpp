@@ -15,11 +15,6 @@
 
 namespace {
 
-bool isPowerOfTwo(int n)
-{
-    return n > 0 && (n & (n - 1)) == 0;
-}
-
 // Adds an oscillator's block to acc; a frequency outside the generator's band adds nothing.
 void addOscillator(std::vector<double> &acc, double frqHz, double ampl, double phase, int sampleRate)
 {
@@ -33,6 +28,12 @@ void addOscillator(std::vector<double> &acc, double frqHz, double ampl, double p
 } // namespace
 
 CDurSoundSynth::CDurSoundSynth() = default;
+
+bool CDurSoundSynth::fftLengthUsable(int numBins)
+{
+    const int n = 2 * numBins - 2;
+    return numBins > 1 && numBins <= (1 << 29) && (n & (n - 1)) == 0;
+}
 
 CDurSoundSynth::~CDurSoundSynth()
 {
@@ -61,7 +62,7 @@ bool CDurSoundSynth::init(CSoundOutput *out, int key, bool isStereo, const CWave
     if (!spectrum)
         return fail(tr("Fehler: Kein Wave-Spektrum angegeben."));
     // The inverse FFT needs a power-of-two length; a research spectrum may have any bin count.
-    if (fftMode && (!spectrum->isFFT() || !isPowerOfTwo(2 * spectrum->numFrqs() - 2)))
+    if (fftMode && (!spectrum->isFFT() || !fftLengthUsable(spectrum->numFrqs())))
         return fail(tr("Fehler: Spektrum ist kein FFT-Spektrum."));
     if (spectrum->waveRate() != out->sampleRate())
         return fail(tr("Fehler: Spektrum hat andere Sample-Rate als Sound-Gerät."));

@@ -65,6 +65,10 @@ public:
     // (and init's pre-roll): no allocation but a mix-pool entry.
     void synthesizeBlock(bool phaseCorrection, bool mute);
 
+    // True when a spectrum of numBins bins gives an inverse FFT of a usable
+    // length: 2 numBins - 2, a power of two.
+    static bool fftLengthUsable(int numBins);
+
     // The set-up in force (after a successful init).
     int blockLength() const { return blockLen; }
     int fftLength() const { return fftSize; }

@@ -9,15 +9,6 @@
 #include "kernel/sound/CDurSoundSynth.h"
 #include "kernel/sound/CSoundOutput.h"
 
-namespace {
-
-bool isPowerOfTwo(int n)
-{
-    return n > 0 && (n & (n - 1)) == 0;
-}
-
-} // namespace
-
 CDurSoundSynthX::CDurSoundSynthX() = default;
 
 CDurSoundSynthX::~CDurSoundSynthX()
@@ -46,7 +37,7 @@ bool CDurSoundSynthX::init(CSoundOutput *out, int key, const CWaveSpectrum *form
     if (!format)
         return fail(tr("Fehler: Kein Format-Spektrum angegeben."));
     // The synthesiser's inverse FFT needs a power-of-two length.
-    if (!format->isFFT() || !isPowerOfTwo(2 * format->numFrqs() - 2))
+    if (!format->isFFT() || !CDurSoundSynth::fftLengthUsable(format->numFrqs()))
         return fail(tr("Fehler: Format-Spektrum muss FFT-Spektrum sein."));
     if (format->waveRate() != out->sampleRate())
         return fail(tr("Fehler: Format-Spektrum hat andere Sample-Rate als Sound-Gerät."));

@@ -1,15 +1,13 @@
 // marisco-analyze --play: the recording's resynthesis as the tool renders it,
 // its files, its JSON figures and its failure on a prefix it cannot write.
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTextStream>
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "AnalyzeToolRun.h"
 #include "SoundTestSupport.h"
 #include "TestSupport.h"
 #include "wave/CAudioFileIO.h"
@@ -20,31 +18,12 @@ using testing::marisco::runTool;
 
 namespace {
 
-struct ToolRun
-{
-    int code = -1;
-    QByteArray out, err;
-};
-
-ToolRun analyze(const QStringList &args)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + "/marisco-analyze", args);
-    ToolRun r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
 TEST(AnalyzeToolPlay, RendersTheResynthesisAtItsPitchAndReportsPositionsAfterTheLatency)
 {
     const QString dir = makeTempDir("analyze-play");
     const QString wav = dir + "/a.wav";
     ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "1.5", "sine", "440"}));
-    const ToolRun r = analyze({"--json", "--play", dir + "/p", wav});
+    const ToolRun r = analyze({"--json", "--play", dir + "/p", wav}, 120000);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(r.out).object();
     const QJsonObject play = o["play"].toObject();
