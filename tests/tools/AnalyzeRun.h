@@ -1,6 +1,6 @@
 #pragma once
-// Runs the analysis tool beside the test binary, as a user would, and keeps what
-// it printed and its exit code.
+// Runs build/bin/marisco-analyze (beside the test binary) and collects its
+// exit code and output; code -1 when it did not finish in time.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QProcess>
@@ -12,12 +12,12 @@ struct ToolRun
     QByteArray out, err;
 };
 
-inline ToolRun analyze(const QStringList &args)
+inline ToolRun analyze(const QStringList &args, int timeoutMs = 60000)
 {
     QProcess p;
     p.start(QCoreApplication::applicationDirPath() + "/marisco-analyze", args);
     ToolRun r;
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(timeoutMs))
         return r;
     r.code = p.exitCode();
     r.out = p.readAllStandardOutput();
