@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QTextStream>
 #include <QThreadPool>
 
@@ -245,6 +246,9 @@ bool parseTimeSignature(const QString &text, CMusicTime &time)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The analysis's debug lines would mix with the tool's messages on stderr
+    // (QT_LOGGING_RULES brings them back).
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     // The program's own settings store, so that settings such as the last
     // export folder read as the program reads them.
     QCoreApplication::setOrganizationName(ORG_NAME);
