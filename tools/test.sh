@@ -36,6 +36,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp 
 ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
 # -- asan: sound playback
 ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
+# -- asan: documents, project creation from a recording
+ASAN_TARGETS="$ASAN_TARGETS test_document_docs test_document_create"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
@@ -48,6 +50,8 @@ TSAN_TARGETS="$TSAN_TARGETS test_wave_beats_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"
 # -- tsan: sound playback
 TSAN_TARGETS="$TSAN_TARGETS test_sound_output"
+# -- tsan: finishing run
+TSAN_TARGETS="$TSAN_TARGETS test_document_finishing"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
