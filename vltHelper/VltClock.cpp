@@ -4,6 +4,7 @@
 // library's CMakeLists.txt).
 #include "VltClock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
@@ -70,6 +71,12 @@ void waitSec(double seconds, bool excludeUserInput)
     while (start + seconds > getTimeSec()) {
         QThread::msleep(10);
         QCoreApplication::processEvents(flags);
+    }
+    // Input held back here must reach the next pass of the event loop; Qt's glib
+    // dispatcher would otherwise keep it until something else wakes it.
+    if (excludeUserInput) {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
     }
 }
 
