@@ -41,9 +41,9 @@ TipLabelX *TipLabelX::instance()
     return s_instance;
 }
 
-int TipLabelX::expiryMsForText(const QString &text)
+int TipLabelX::expiryMsForLength(int length)
 {
-    const qint64 ms = kBaseExpiryMs + qint64(kExpiryMsPerChar) * std::max(0, text.length() - kExpiryFreeChars);
+    const qint64 ms = kBaseExpiryMs + qint64(kExpiryMsPerChar) * std::max(0, length - kExpiryFreeChars);
     return int(std::min<qint64>(ms, INT_MAX));
 }
 
@@ -107,7 +107,7 @@ void TipLabelX::reuseTip(const QString &text)
     if (fm.descent() == 2 && fm.ascent() >= 11)
         extra.rheight() += 1;
     resize(sizeHint() + extra);
-    m_expiryMs = expiryMsForText(text);
+    m_expiryMs = expiryMsForLength(text.length());
     m_expireTimer.start(m_expiryMs, this);
     m_hideTimer.stop();
 }

@@ -20,9 +20,9 @@ public:
 
     // The tip window alive now, or null.
     static TipLabelX *instance();
-    // How long a tip with this text stays open: 10 s, plus 40 ms for each
-    // character beyond the first 100 (markup counts).
-    static int expiryMsForText(const QString &text);
+    // How long a tip with a text of this length stays open: 10 s, plus 40 ms for
+    // each character beyond the first 100 (markup counts).
+    static int expiryMsForLength(int length);
 
     ~TipLabelX() override;
 

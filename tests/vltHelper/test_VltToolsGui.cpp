@@ -391,6 +391,15 @@ TEST(QMenuX, PressOnThePanelBackgroundKeepsTheMenuOpen)
     ASSERT_EQ(m.panel->childAt(background), nullptr);
     QTest::mouseClick(m.panel, Qt::LeftButton, {}, background);
     EXPECT_TRUE(m.menu->isVisible());
+
+    // A plain widget lets the press through: the menu takes the click as a choice and closes.
+    auto *plain = new QWidget;
+    plain->setFixedSize(200, 120);
+    std::unique_ptr<QMenuX> plainMenu(createWidgetMenu(plain, nullptr));
+    plainMenu->popup(QPoint(50, 50));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plainMenu.get()));
+    QTest::mouseClick(plain, Qt::LeftButton, {}, background);
+    EXPECT_FALSE(plainMenu->isVisible());
 }
 
 // Opens the menu near the bottom-right corner, grows its panel, shows it again
