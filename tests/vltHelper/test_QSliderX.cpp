@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <ostream>
 
 using namespace VltHelper;
 
@@ -38,6 +39,11 @@ struct LogCase
     double x;
     int expected;
 };
+
+void PrintTo(const LogCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class QSliderXValueFromReal : public ::testing::TestWithParam<LogCase>
 {
@@ -342,6 +348,11 @@ struct WedgeCase
     bool symmetric;
     int numAreas;
 };
+
+void PrintTo(const WedgeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class VolumeSliderWedge : public ::testing::TestWithParam<WedgeCase>
 {

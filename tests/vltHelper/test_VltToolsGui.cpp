@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <thread>
 
 using namespace VltHelper;
@@ -44,6 +45,11 @@ struct ClampCase
     QSize size;
     QPoint expected; // relative to the area's top-left corner
 };
+
+void PrintTo(const ClampCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ClampToScreen : public ::testing::TestWithParam<ClampCase>
 {
@@ -91,6 +97,11 @@ struct MixCase
     double t;
     QColor expected;
 };
+
+void PrintTo(const MixCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class MixColor : public ::testing::TestWithParam<MixCase>
 {
