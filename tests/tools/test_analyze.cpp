@@ -14,27 +14,15 @@
 #include "TestSupport.h"
 
 using testing::marisco::makeTempDir;
+using testing::marisco::runBuiltTool;
+using testing::marisco::ToolRun;
 using testing::marisco::runTool;
 
 namespace {
 
-struct ToolRun
-{
-    int code = -1;
-    QByteArray out, err;
-};
-
 ToolRun analyze(const QStringList &args)
 {
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + "/marisco-analyze", args);
-    ToolRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return runBuiltTool("marisco-analyze", args);
 }
 
 } // namespace

@@ -6,32 +6,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
 
 using testing::marisco::makeTempDir;
+using testing::marisco::runBuiltTool;
+using testing::marisco::ToolRun;
 
 namespace {
 
-struct ToolRun
-{
-    int code = -1;
-    QByteArray out, err;
-};
-
 ToolRun probe(const QStringList &args)
 {
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + "/marisco-probe", args);
-    ToolRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return runBuiltTool("marisco-probe", args);
 }
 
 QSize sizeOf(const QJsonObject &scene)
