@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -64,6 +65,25 @@ TEST(VltClock, WaitSecNeverEndsEarlyAndRunsTimers)
         EXPECT_GE(watch.nsecsElapsed(), qint64(s * 1e9)) << s;
     }
     EXPECT_GT(ticks, 0);
+}
+
+// The library seeds the program's qrand before main with the seconds since midnight.
+TEST(VltClock, RandomSeedIsTheSecondsSinceMidnightAtStart)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    const int first = qrand();
+    const int now = QTime(0, 0).secsTo(QTime::currentTime());
+    bool found = false;
+    // qrand's state is per thread: try the seeds of the last hour on a thread of its own.
+    std::thread([&] {
+        for (int back = 0; back <= 3600 && !found; ++back) {
+            qsrand(uint((now - back + 86400) % 86400));
+            found = qrand() == first;
+        }
+    }).join();
+    QT_WARNING_POP
+    EXPECT_TRUE(found);
 }
 
 // Presses and releases the left button over the middle of the button's window,

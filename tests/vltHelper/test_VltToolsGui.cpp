@@ -18,6 +18,9 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gmock/gmock.h>
@@ -262,6 +265,32 @@ TEST(VltToolsGui, ModifierKeyNameAndRepolish)
     EXPECT_TRUE(w.property("activeArea").toBool());
     setBackgroundColor(&w, QColor(1, 2, 3, 4));
     EXPECT_EQ(w.styleSheet(), "background: #04010203;");
+}
+
+TEST(VltToolsGui, ShowActionMenuOpensTheToolButtonsMenuOnItsTabPage)
+{
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, "Start");
+    auto *page = new QWidget;
+    auto *bar = new QToolBar(page);
+    tabs.addTab(page, "Werkzeuge");
+    QMenu menu;
+    menu.addAction("Eintrag");
+    QAction action("Menü");
+    action.setMenu(&menu);
+    bar->addAction(&action);
+    qobject_cast<QToolButton *>(bar->widgetForAction(&action))->setPopupMode(QToolButton::InstantPopup);
+    tabs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    bool shown = false;
+    // The menu runs its own loop: look and close it from inside.
+    QTimer::singleShot(50, [&] {
+        shown = menu.isVisible();
+        menu.close();
+    });
+    showActionMenu(&action);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(tabs.currentIndex(), 1);
 }
 
 // ---- painter guards
