@@ -13,7 +13,8 @@ QSliderXStyle::QSliderXStyle(QSliderX *slider) : slider(slider) {}
 int QSliderXStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                              QStyleHintReturn *returnData) const
 {
-    const int mode = slider ? slider->clickMode() : 0;
+    const auto *x = qobject_cast<const QSliderX *>(slider.data());
+    const int mode = x ? x->clickMode() : 0;
     if (hint == SH_Slider_AbsoluteSetButtons && (mode == 1 || mode == 2))
         return mode == 1 ? kAnyMouseButton : 0;
     if (hint == SH_Slider_PageSetButtons && (mode == 1 || mode == 2))

@@ -17,7 +17,9 @@ public:
                   QStyleHintReturn *returnData = nullptr) const override;
 
 private:
-    QPointer<QSliderX> slider;
+    // Read through qobject_cast: the style is still asked while the slider's
+    // QWidget part tears down, when the object is no QSliderX any more.
+    QPointer<QObject> slider;
 };
 
 } // namespace VltHelper
