@@ -30,6 +30,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
 # -- asan: helper widget library (NaN and infinite slider values, deleted bound controls)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_sliders test_vltHelper_tips test_vltHelper_datasync"
+# -- asan: start-up, settings and the single-instance channel
+ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp test_gui_app"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
