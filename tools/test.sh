@@ -32,6 +32,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_sliders test_vltHelper_tips test_vltHelper_datasync"
 # -- asan: start-up, settings and the single-instance channel
 ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp test_gui_app"
+# -- asan: score library, voice table
+ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"

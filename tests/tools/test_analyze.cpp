@@ -11,21 +11,11 @@
 #include <cmath>
 #include <ostream>
 
+#include "AnalyzeRun.h"
 #include "TestSupport.h"
 
 using testing::marisco::makeTempDir;
-using testing::marisco::runBuiltTool;
-using testing::marisco::ToolRun;
 using testing::marisco::runTool;
-
-namespace {
-
-ToolRun analyze(const QStringList &args)
-{
-    return runBuiltTool("marisco-analyze", args);
-}
-
-} // namespace
 
 TEST(AnalyzeTool, JsonOfAStereoWaveAndItsPool)
 {

@@ -17,6 +17,7 @@
 #include "SerArchive.h"
 #include "kernel/recogDoc/AnalysisRoad.h"
 #include "kernel/recogDoc/VoicePresetTable.h"
+#include "VoiceOptions.h"
 #include "wave/QLame.h"
 #include "wave/WaveSpectrumCalc.h"
 
@@ -237,6 +238,8 @@ int main(int argc, char **argv)
     for (const QCommandLineOption &o :
          {threadsOpt, wpoolOpt, specOpt, carpetOpt, timeOpt, beatsOpt, presetOpt, notesOpt, quantOpt, jsonOpt})
         parser.addOption(o);
+    VoiceOptions voiceOpts;
+    voiceOpts.addTo(parser);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -268,6 +271,11 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    QString voiceError;
+    if (!voiceOpts.setUp(parser, preset, &voiceError)) {
+        err << voiceError << "\n";
+        return 2;
+    }
     const QString path = parser.positionalArguments().first();
     // The folders that the sound manager hands to LAME when the program starts.
     VltHelper::QLame::setSearchFolders({QCoreApplication::applicationDirPath(),
@@ -289,6 +297,9 @@ int main(int argc, char **argv)
         st.done(stage);
         return true;
     };
+
+    if (!writeStage(voiceOpts.saveOpt, "voicesFile", [&](const QString &f) { return voiceOpts.save(f, &error); }))
+        return 2;
 
     // Load: separate channels, as the recognition document reads a recording.
     st.start();
@@ -339,7 +350,7 @@ int main(int argc, char **argv)
     if (!writeStage(beatsOpt, "beatsFile", [&](const QString &f) { return writeBeats(road.beatTab, f, &error); }))
         return 2;
     st.start();
-    road.setPreset(preset);
+    road.setVoiceTable(voiceOpts.table());
     road.recogNotes();
     st.done("notes");
     if (!writeStage(notesOpt, "notesFile", [&](const QString &f) { return writeNotes(road, f, &error); }))
@@ -414,7 +425,8 @@ int main(int argc, char **argv)
         beatObj["upbeat"] = fractionText(beats.upbeat());
         beatObj["time"] = QString("%1/%2").arg(beats.musicTime().numerator).arg(beats.musicTime().denominator);
         o["beats"] = beatObj;
-        o["preset"] = preset;
+        o["preset"] = voiceOpts.preset();
+        o["voiceTable"] = VoiceOptions::json(road.voiceTable);
         QJsonArray voices;
         for (int v = 0; v < road.notes.size(); ++v) {
             QJsonObject vo;
@@ -452,7 +464,7 @@ int main(int argc, char **argv)
         << beats.musicTime().numerator << "/" << beats.musicTime().denominator << ", "
         << QString::number(bpm, 'f', 1) << " bpm, first at " << QString::number(firstBeatSec, 'f', 2)
         << " s, upbeat " << fractionText(beats.upbeat()) << "\n";
-    out << "voices:      preset " << preset << " \"" << voicePresetTitle(preset) << "\":";
+    out << "voices:      " << voiceOpts.describe() << ":";
     for (int v = 0; v < road.notes.size(); ++v)
         out << (v ? "," : "") << " " << road.notes[v].size() << " tones";
     out << "\n";
