@@ -34,6 +34,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_sliders test_vltHelper_tips test_vltH
 ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp test_gui_app"
 # -- asan: score library, voice table
 ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
+# -- asan: sound playback
+ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
@@ -44,6 +46,8 @@ TSAN_TARGETS="$TSAN_TARGETS test_document_notes_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_recog_tonearea_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_beats_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"
+# -- tsan: sound playback
+TSAN_TARGETS="$TSAN_TARGETS test_sound_output"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"

@@ -361,14 +361,31 @@ bool StaviraDoc::insertFixedBarline(const TSelection &sel, const ScorePropsFixed
     return true;
 }
 
+int StaviraDoc::barTicks() const
+{
+    const Meter meter = m_layout->templateParams().meter;
+    if (meter.denominator() <= 0 || meter.numerator() == 0)
+        return 0;
+    return int(qint64(Stavira::TICKS_PER_WHOLE) * meter.numerator() / meter.denominator());
+}
+
+std::vector<int> StaviraDoc::barStarts() const
+{
+    std::vector<int> starts{0};
+    const qint64 bar = barTicks();
+    if (bar <= 0)
+        return starts;
+    const int end = contentEnd();
+    for (qint64 s = m_pickupTicks > 0 ? m_pickupTicks : bar; s < end && int(starts.size()) < MAX_BARS; s += bar)
+        starts.push_back(int(s));
+    return starts;
+}
+
 bool StaviraDoc::divideScore(const TSelection &sel, const ScoreDivisionParams &params, bool withUndo)
 {
     Q_UNUSED(sel);
     Q_UNUSED(withUndo);
-    const Meter meter = m_layout->templateParams().meter;
-    const qint64 bar = meter.denominator() > 0 ? qint64(Stavira::TICKS_PER_WHOLE) * meter.numerator()
-                                                     / meter.denominator()
-                                               : 0;
+    const qint64 bar = barTicks();
     const qint64 span = bar * (params.barsPerSystem > 0 ? params.barsPerSystem : 4);
     const int end = contentEnd();
     // System k > 0 starts at pickup + k * span.

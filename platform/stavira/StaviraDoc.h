@@ -77,6 +77,20 @@ public:
     // The latest end of a note object of any voice.
     int contentEnd() const;
 
+    // --- bars
+    // Ticks of one full bar of the template's meter; 0 for a meter without a
+    // valid denominator.
+    int barTicks() const;
+    // Start of every bar in time order: the pickup bar (when there is one) from
+    // 0, then full bars, until the content end; the last bar ends at the content
+    // end, so it may be short, and it lasts as long as its longest voice. An
+    // empty score has one bar at 0. Without a valid meter the whole content is
+    // one bar.
+    // At most MAX_BARS bars are listed (tiny bars up to MAX_TIME would be
+    // hundreds of millions): past them the last bar runs to the end.
+    static constexpr int MAX_BARS = 1 << 22;
+    std::vector<int> barStarts() const;
+
     // --- systems and time
     int numSystems() const { return int(m_systems.size()); }
     // A duration of 0 or less removes the explicit duration. Ignored for a

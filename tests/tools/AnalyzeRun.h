@@ -1,13 +1,13 @@
 #pragma once
-// Runs the analysis tool beside the test binary, as a user would, and keeps what
-// it printed and its exit code.
+// Runs build/bin/marisco-analyze (beside the test binary) and collects its exit
+// code and output; code -1 when it did not finish in time.
 #include <QStringList>
 
 #include "TestSupport.h"
 
 using testing::marisco::ToolRun;
 
-inline ToolRun analyze(const QStringList &args)
+inline ToolRun analyze(const QStringList &args, int timeoutMs = 60000)
 {
-    return testing::marisco::runBuiltTool("marisco-analyze", args);
+    return testing::marisco::runBuiltTool("marisco-analyze", args, timeoutMs);
 }

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "PlayRun.h"
 #include "SerArchive.h"
 #include "kernel/recogDoc/AnalysisRoad.h"
 #include "kernel/recogDoc/VoicePresetTable.h"
@@ -240,6 +241,9 @@ int main(int argc, char **argv)
         parser.addOption(o);
     VoiceOptions voiceOpts;
     voiceOpts.addTo(parser);
+    const QCommandLineOption playOpt(
+        "play", "Play the resynthesis once on the mixer's capture: PREFIX-wave.wav, PREFIX-events.txt.", "PREFIX");
+    parser.addOption(playOpt);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -362,6 +366,10 @@ int main(int argc, char **argv)
                     [&](const QString &f) { return writeQuantised(road.quantVoices, f, &error); }))
         return 2;
 
+    QJsonObject play;
+    if (!writeStage(playOpt, "play", [&](const QString &f) { return runPlay(*road.spectrum, f, play, &error); }))
+        return 2;
+
     st.seconds["total"] = double(st.total.nsecsElapsed()) / 1e9;
     auto keyName = [](const CMusicKey &k) {
         return CMusicKey::getKeyToneName(k.fifths, k.minor) + "-" + CMusicKey::getKeyModeName(k.minor);
@@ -436,6 +444,8 @@ int main(int argc, char **argv)
         }
         o["voices"] = voices;
         o["quantisedLength"] = fractionText(road.quantVoices.totalLength());
+        if (parser.isSet(playOpt))
+            o["play"] = play;
         o["seconds"] = st.seconds;
         o["peakRssMiB"] = peakRssMiB();
         out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
@@ -469,6 +479,11 @@ int main(int argc, char **argv)
         out << (v ? "," : "") << " " << road.notes[v].size() << " tones";
     out << "\n";
     out << "quantised:   " << fractionText(road.quantVoices.totalLength()) << " whole notes\n";
+    if (parser.isSet(playOpt))
+        out << "play:        " << play["frames"].toDouble() << " frames at " << play["sampleRate"].toInt() << " Hz, "
+            << play["cursorReports"].toInt() << " cursor reports to "
+            << QString::number(play["lastCursorSec"].toDouble(), 'f', 2) << " s, "
+            << QString::number(play["cpuSec"].toDouble(), 'f', 2) << " s CPU\n";
     for (const QString &name : st.order)
         out << "time " << name << ": " << QString::number(st.seconds[name].toDouble(), 'f', 3) << " s\n";
     out << "time total: " << QString::number(st.seconds["total"].toDouble(), 'f', 3) << " s\n";

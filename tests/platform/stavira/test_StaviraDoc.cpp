@@ -272,6 +272,37 @@ TEST_F(StaviraDocTest, PickupAndUniformDivision)
     EXPECT_TRUE(lib.lastError().contains("Systeme")) << lib.lastError().toStdString();
 }
 
+TEST_F(StaviraDocTest, BarsFollowThePickupAndTheMeterToTheContentEnd)
+{
+    StaviraDoc *doc = makeDoc(true);
+    EXPECT_EQ(doc->barTicks(), 1152);
+    EXPECT_EQ(doc->barStarts(), std::vector<int>{0});
+    // Pickup of a quarter, then the music.
+    TPos pos(0, 0, 0, 3, 0, 0, 0);
+    ASSERT_TRUE(doc->insertChordSequence({pos}, {{chord(2, {35})}}, {}, {}, "", false, true));
+    EXPECT_EQ(doc->barStarts(), std::vector<int>{0});
+    pos.setNoteObj(doc->numNoteObjs(pos));
+    QVector<ScoreChord> music(5, chord(1, {36})); // five halves: three full bars and a short one
+    ASSERT_TRUE(doc->insertChordSequence({pos}, {music}, {}, {}, "", false, false));
+    EXPECT_EQ(doc->contentEnd(), 384 + 5 * 768);
+    EXPECT_EQ(doc->barStarts(), (std::vector<int>{0, 384, 384 + 1152, 384 + 2 * 1152, 384 + 3 * 1152}));
+    // The lower staff's longer voice makes the last bar longer, not a new one.
+    ASSERT_TRUE(doc->insertChordSequence({TPos(0, 1, 0, 3, 0, 0, 0)}, {QVector<ScoreChord>(7, chord(1, {20}))}, {},
+                                         {}, "", false, false));
+    EXPECT_EQ(doc->contentEnd(), 7 * 768);
+    EXPECT_EQ(doc->barStarts().back(), 384 + 4 * 1152);
+
+    // Without a pickup bars start at 0.
+    StaviraDoc *plain = lib.createEmptyDoc("plain");
+    ScoreLayoutTemplateParams p;
+    p.meter = Meter(2, 2);
+    p.voicesPerStaff = {1, 1};
+    ASSERT_TRUE(plain->layout()->createEmptyTemplate(p, twoStaffLayout().toUtf8()));
+    ASSERT_TRUE(plain->insertChordSequence({TPos(0, 0, 0, 0, 0, 0, 0)}, {QVector<ScoreChord>(3, chord(1, {35}))}, {},
+                                           {}, "", false, false));
+    EXPECT_EQ(plain->barStarts(), (std::vector<int>{0, 768, 1536}));
+}
+
 // The score view's way: one system per bar, filled lazily in any order, and
 // filled again with overwrite.
 TEST_F(StaviraDocTest, SystemsWithExplicitDurationsFilledInAnyOrder)
