@@ -26,6 +26,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -332,24 +333,27 @@ void RecogDoc::rebuildQuantVoices()
 
 // ---- play position
 
+double RecogDoc::clampToDuration(double t) const
+{
+    return t > m_duration ? m_duration : t > 0.0 ? t : 0.0;
+}
+
 void RecogDoc::setPlayCursor(double t)
 {
-    t = t > m_duration ? m_duration : t > 0.0 ? t : 0.0;
+    t = clampToDuration(t);
     if (t == m_playCursor)
         return;
-    const double old = m_playCursor;
-    m_playCursor = t;
-    emit si_playCursorChanged(t, old);
+    std::swap(t, m_playCursor);
+    emit si_playCursorChanged(m_playCursor, t);
 }
 
 void RecogDoc::setPlayStart(double t)
 {
-    t = t > m_duration ? m_duration : t > 0.0 ? t : 0.0;
+    t = clampToDuration(t);
     if (t == m_playStart)
         return;
-    const double old = m_playStart;
-    m_playStart = t;
-    emit si_playStartChanged(t, old);
+    std::swap(t, m_playStart);
+    emit si_playStartChanged(m_playStart, t);
 }
 
 // ---- conversions
@@ -402,8 +406,7 @@ CFraction RecogDoc::tposToMusicTime(const StaviraDoc *doc, const TPos &p) const
 
 double RecogDoc::tposToTime(const StaviraDoc *doc, const TPos &p) const
 {
-    const double t = m_beatTab.rhythmTToTime(tposToMusicTime(doc, p).toDouble());
-    return t > m_duration ? m_duration : t > 0.0 ? t : 0.0;
+    return clampToDuration(m_beatTab.rhythmTToTime(tposToMusicTime(doc, p).toDouble()));
 }
 
 bool RecogDoc::isVoiceRecogActive(int voice) const

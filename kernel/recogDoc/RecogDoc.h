@@ -182,6 +182,8 @@ signals:
     void si_playStartChanged(double dTimeNew, double dTimeOld);
 
 private:
+    // Within [0, duration]; values not above 0 become 0.
+    double clampToDuration(double t) const;
     bool readProject(const QString &fileName, QString &err);
     bool writeProject(const QString &fileName, QString &err);
 

@@ -140,6 +140,22 @@ TEST_F(RecogEditorTest, VoiceWithoutRecognitionKeepsItsTones)
     EXPECT_TRUE(doc->toneTable().tones(1) == marker());
 }
 
+TEST_F(RecogEditorTest, VoiceWithAnEmptyRangeStillEndsAtOne)
+{
+    // A voice left out for its empty pitch range counts no progress; the run
+    // must still end at 1, or a finished run looks unfinished.
+    QVector<VoiceValues> values = doc->voiceTable().voiceValues();
+    values[1].recog.minPitch = 90;
+    values[1].recog.maxPitch = 80;
+    doc->voiceTable().setVoiceValues(values);
+    QSignalSpy progress(doc->editor(), &RecogEditor::si_finishingProgressChanged);
+    doc->editor()->finishAndWait();
+    ASSERT_GE(progress.count(), 2);
+    EXPECT_EQ(progress.last().at(0).toDouble(), 1.0);
+    EXPECT_EQ(doc->editor()->finishingProgress(), 1.0);
+    EXPECT_TRUE(doc->toneTable().tones(1).empty());
+}
+
 TEST_F(RecogEditorTest, MoreVoicesThanResultsAreLeftAlone)
 {
     // The voices grow while a run works on the old set-up: the run's results
