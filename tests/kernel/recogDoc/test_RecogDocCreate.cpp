@@ -169,7 +169,9 @@ TEST_F(RecogDocCreate, RealRecordingsBecomeRecognisedProjects)
 
         const QString title = QFileInfo(r.path).completeBaseName();
         EXPECT_EQ(doc.exportSettings().title, title);
-        EXPECT_EQ(doc.exportSettings().fileName, AppStatics::documentsDir() + "/" + title);
+        // The folder is the settings' last export folder (ExportFileNameFollowsTheLastExportFolder,
+        // which may run beside this test in the same settings store).
+        EXPECT_TRUE(doc.exportSettings().fileName.endsWith("/" + title));
 
         // The finishing run ended with its result installed, then announced its end.
         EXPECT_FALSE(doc.editor()->isFinishing());
@@ -189,8 +191,13 @@ TEST_F(RecogDocCreate, ExportFileNameFollowsTheLastExportFolder)
     QString err;
     const bool ok = doc.createFromAudioFile(*s_melody, err);
     settings.remove("app/lastFileDlgExportDir");
+    settings.sync();
     ASSERT_TRUE(ok) << err.toStdString();
     EXPECT_EQ(doc.exportSettings().fileName, "/srv/exports/melody");
+    // Without the key: the documents folder.
+    RecogDoc plain;
+    ASSERT_TRUE(plain.createFromAudioFile(*s_melody, err)) << err.toStdString();
+    EXPECT_EQ(plain.exportSettings().fileName, AppStatics::documentsDir() + "/melody");
 }
 
 TEST_F(RecogDocCreate, WithoutReceiversTheWholeRecordingIsAnalysed)
