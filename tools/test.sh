@@ -40,6 +40,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
 ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
 # -- asan: documents, project creation from a recording
 ASAN_TARGETS="$ASAN_TARGETS test_document_docs test_document_create"
+# -- asan: project file
+ASAN_TARGETS="$ASAN_TARGETS test_document_project"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
