@@ -98,6 +98,8 @@ AbstractDoc *DocManager::openDoc(const QString &fileName)
     }
     AbstractDoc *doc = AbstractDoc::createDoc(kind);
     m_lastError.clear();
+    if (doc && m_prepare)
+        m_prepare(doc);
     if (!doc || !doc->load(fileName, m_lastError)) {
         delete doc;
         return nullptr;

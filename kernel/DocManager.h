@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class AbstractDoc;
 
 class DocManager : public QObject
@@ -61,6 +63,9 @@ public:
     // Makes the next document current, takes the document out of the list,
     // emits si_docClosed while it still exists, then deletes it.
     void closeDoc(AbstractDoc *doc);
+    // Called with each new document of openDoc before it loads (null: none):
+    // the analysis tool sets up its new projects there.
+    void setDocPreparer(std::function<void(AbstractDoc *)> prepare) { m_prepare = std::move(prepare); }
 
 signals:
     void si_docCreated(AbstractDoc *pDoc);
@@ -72,4 +77,5 @@ private:
     QVector<AbstractDoc *> m_docs;
     AbstractDoc *m_currDoc = nullptr;
     QString m_lastError;
+    std::function<void(AbstractDoc *)> m_prepare;
 };
