@@ -182,8 +182,8 @@ TEST_F(StaviraScoreXml, SavingFailsWithATextAndLeavesTheFile)
     ASSERT_TRUE(writeAll(path, "old"));
     EXPECT_FALSE(lib.saveDoc(doc, path, Stavira::FILE_SCORE_XML, nullptr, true, false));
     EXPECT_TRUE(lib.lastError().contains("besteht schon")) << lib.lastError().toStdString();
-    EXPECT_FALSE(lib.saveDoc(doc, path, Stavira::FILE_MUSICXML, nullptr, true, true));
-    EXPECT_TRUE(lib.lastError().contains("MusicXML")) << lib.lastError().toStdString();
+    EXPECT_FALSE(lib.saveDoc(doc, path, Stavira::FILE_MUSICXML, nullptr, true, false));
+    EXPECT_TRUE(lib.lastError().contains("besteht schon")) << lib.lastError().toStdString();
     EXPECT_FALSE(lib.saveDoc(doc, path, 4, nullptr, true, true));
     EXPECT_TRUE(lib.lastError().contains("Dateityp 4"));
     EXPECT_EQ(readAll(path), QByteArray("old"));
@@ -276,6 +276,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "Akkord"},
         BadFile{"unknownType", goodFile().replace("</score>", "</score><drawObject type=\"4\" system=\"-1\"/>"),
                 "Objekttyp 4"},
+        BadFile{"alterationBeyond",
+                goodFile(TEMPLATE, "<voice staff=\"0\" voice=\"0\"><chord dur=\"2\"><note step=\"35\" alter=\"3\"/></chord></voice>"),
+                "alter"},
+        BadFile{"stepBelow",
+                goodFile(TEMPLATE, "<voice staff=\"0\" voice=\"0\"><chord dur=\"2\"><note step=\"-1\"/></chord></voice>"),
+                "step"},
+        BadFile{"stepAbove",
+                goodFile(TEMPLATE, "<voice staff=\"0\" voice=\"0\"><chord dur=\"2\"><note step=\"70\"/></chord></voice>"),
+                "step"},
+        BadFile{"unknownFlags", goodFile(TEMPLATE, "<voice staff=\"0\" voice=\"0\"><rest dur=\"2\" flags=\"64\"/></voice>"),
+                "flags"},
+        BadFile{"infiniteTempo", goodFile(TEMPLATE, "<tempo at=\"0\" bpm=\"inf\"/>"), "bpm"},
+        BadFile{"nanTempo", goodFile(TEMPLATE, "<tempo at=\"0\" bpm=\"nan\"/>"), "bpm"},
+        BadFile{"hugeTempo", goodFile(TEMPLATE, "<tempo at=\"0\" bpm=\"1e999\"/>"), "bpm"},
+        BadFile{"systemsBeyondFile", goodFile("<template systems=\"100000\" voices=\"1\"/>"), "100000 Systeme"},
         BadFile{"doubleVoice",
                 goodFile(TEMPLATE, "<voice staff=\"0\" voice=\"0\"/><voice staff=\"0\" voice=\"0\"/>"), "doppelt"}),
     [](const ::testing::TestParamInfo<BadFile> &i) { return std::string(i.param.name); });
