@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,11 +50,23 @@ bool schemaValid(const QString &path, QString *output)
 }
 
 // MuseScore reads the file and writes it out again as target (PDF or its own
-// uncompressed format).
+// uncompressed format). Each run has a home of its own, so runs side by side
+// never share MuseScore's settings.
 bool museScoreConverts(const QString &path, const QString &target, QString *output)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return runTool("mscore3", {"-o", target, path}, output, 300000) && QFileInfo(target).size() > 0;
+    const QString home = makeTempDir("mscore-home");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home);
+    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.insert(var, home + "/" + var);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("mscore3", {"-o", target, path});
+    const bool finished = p.waitForFinished(300000);
+    *output = QString::fromLocal8Bit(p.readAll());
+    return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && QFileInfo(target).size() > 0;
 }
 
 QString layoutXml(const QString &staves)
