@@ -1,13 +1,27 @@
 #pragma once
-// Small layouts and chords shared by the score-library tests.
+// Small layouts and chords shared by the score-library tests, and whole files
+// read and written.
 #include "ScoreChord.h"
 #include "ScoreLayoutTemplateParams.h"
 
+#include <QFile>
 #include <QString>
 
 #include <initializer_list>
 
 namespace staviratest {
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
 
 // Two staves: "Oben" (treble, one sound) and "Baß" (F4-, two sounds), staff
 // lines 1.8 mm apart. Surrounded by a line feed each side, as the voice table

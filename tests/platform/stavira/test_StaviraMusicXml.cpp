@@ -24,22 +24,12 @@ void PrintTo(const QString &text, std::ostream *os)
 namespace {
 
 using staviratest::chord;
+using staviratest::readAll;
+using staviratest::writeAll;
 using staviratest::rest;
 using testing::marisco::makeTempDir;
 using testing::marisco::runTool;
 using testing::marisco::testDataPath;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // Validates against the MusicXML 4.0 schema kept under tests/data, without a network.
 bool schemaValid(const QString &path, QString *output)
@@ -594,6 +584,8 @@ TEST_F(StaviraMusicXml, ScoreWithoutStavesSavesAsScoreXmlButNotAsMusicXml)
 
     const QString vltx = dir + "/empty.vltx";
     ASSERT_TRUE(lib.saveDoc(doc, vltx, Stavira::FILE_SCORE_XML, nullptr, true, true)) << lib.lastError().toStdString();
+    QString output;
+    EXPECT_TRUE(runTool("xmllint", {"--noout", "--schema", MARISCO_VLTX_XSD, vltx}, &output)) << output.toStdString();
     StaviraDoc *back = lib.openDoc(vltx, ".vltx");
     ASSERT_NE(back, nullptr) << lib.lastError().toStdString();
     EXPECT_TRUE(*back == *doc);

@@ -12,22 +12,12 @@
 namespace {
 
 using staviratest::chord;
+using staviratest::readAll;
+using staviratest::writeAll;
 using staviratest::rest;
 using staviratest::twoStaffLayout;
 using testing::marisco::makeTempDir;
 using testing::marisco::runTool;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 class StaviraScoreXml : public ::testing::Test
 {
