@@ -397,7 +397,8 @@ private:
         }
         for (int i = 0; i < d.numDrawObjs(); ++i) {
             const StaviraDrawObj &o = *d.drawObj(i);
-            const int objStaff = d.flatVoice(o.anchor().staff(), 0) >= 0 ? o.anchor().staff() : 0;
+            const int anchorStaff = o.anchor().staff();
+            const int objStaff = anchorStaff >= 0 && anchorStaff < d.layout()->numStaves() ? anchorStaff : 0;
             if (!o.anchor().isPageObjectPos() && objStaff == staff && !text(o.props().text).isEmpty())
                 add(d.absTime(o.anchor()), Event::WORDS)->text = &o;
         }
