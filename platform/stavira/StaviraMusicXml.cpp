@@ -294,8 +294,8 @@ private:
             if (!o.anchor().isPageObjectPos() || o.type() != StaviraDrawObj::TYPE_TEXT
                 || t.text == QLatin1String("#") || text(t.text).isEmpty())
                 continue;
-            const int x = t.x + (t.relToPrintArea ? p.margins.left() : 0);
-            const int y = t.y + (t.relToPrintArea ? p.margins.top() : 0);
+            const double x = double(t.x) + (t.relToPrintArea ? p.margins.left() : 0);
+            const double y = double(t.y) + (t.relToPrintArea ? p.margins.top() : 0);
             w.writeStartElement(QStringLiteral("credit"));
             w.writeAttribute(QStringLiteral("page"), QStringLiteral("1"));
             w.writeStartElement(QStringLiteral("credit-words"));
@@ -314,8 +314,9 @@ private:
 
     void writeFont(const DrawObjProps &t)
     {
-        if (validFontFamily(t.fontFamily))
-            w.writeAttribute(QStringLiteral("font-family"), text(t.fontFamily));
+        const QString family = text(t.fontFamily);
+        if (validFontFamily(family))
+            w.writeAttribute(QStringLiteral("font-family"), family);
         if (t.fontSize > 0)
             w.writeAttribute(QStringLiteral("font-size"), QString::number(t.fontSize));
         w.writeAttribute(QStringLiteral("font-weight"), t.fontWeight > 62 ? QStringLiteral("bold")
