@@ -147,8 +147,10 @@ bool Stavira::saveDoc(const StaviraAbstractDoc *doc, const QString &path, int fi
     const bool written = fileType == FILE_MUSICXML
                              ? StaviraMusicXml::write(*score, &file, m_encodingSoftware, withDate, reason)
                              : StaviraScoreXml::write(*score, &file, m_encodingSoftware, withDate);
-    if (!written) {
-        m_lastError = fail.arg(path, file.errorString());
+    // QSaveFile::commit() would rename a file whose last buffered bytes could not
+    // be written (a full disk) as if all were well: flush them first and look.
+    if (!written || !file.flush()) {
+        m_lastError = fail.arg(path, reason.isEmpty() ? file.errorString() : reason);
         file.cancelWriting();
         return false;
     }

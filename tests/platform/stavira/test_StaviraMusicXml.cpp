@@ -6,12 +6,15 @@
 #include "StaviraTestScores.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -24,6 +27,7 @@ void PrintTo(const QString &text, std::ostream *os)
 namespace {
 
 using staviratest::chord;
+using staviratest::FileSizeLimit;
 using staviratest::readAll;
 using staviratest::writeAll;
 using staviratest::rest;
@@ -107,12 +111,15 @@ ScoreChord altered(ScoreChord c, int note, int alteration)
     return c;
 }
 
-void addPageText(StaviraDoc *doc, const QString &text, int size, int weight, int x, int y)
+// A centred text on the page, placed in the print area.
+StaviraDrawObj *addPageText(StaviraDoc *doc, const QString &text, int size, int weight, int x, int y)
 {
     TSelection page(TPos::DrawObjs);
     page.Reset();
     StaviraDrawObj *o = doc->insertNewDrawObj(page, StaviraDrawObj::TYPE_TEXT, "", {}, nullptr);
-    ASSERT_NE(o, nullptr);
+    EXPECT_NE(o, nullptr);
+    if (!o)
+        return nullptr;
     DrawObjProps props;
     props.text = text;
     props.fontSize = size;
@@ -122,6 +129,7 @@ void addPageText(StaviraDoc *doc, const QString &text, int size, int weight, int
     props.x = x;
     props.y = y;
     o->setProps(props);
+    return o;
 }
 
 void closeWithFinalBarline(StaviraDoc *doc)
@@ -371,7 +379,6 @@ TEST_F(StaviraMusicXml, SmallScoreMatchesItsGoldenFile)
     expectFileHoldsTheModel(*smallScore(lib), parse(path));
 }
 
-
 // A score of the table below: how it is made and what its file must show
 // beyond the model's music.
 struct ScoreCase
@@ -567,6 +574,50 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(texts(file, "type").mid(6, 2), (QStringList{"512th", "512th"}));
                       const QDomNodeList tuplets = file.elementsByTagName("tuplet");
                       ASSERT_EQ(tuplets.size(), 0) << "a triplet without bracket flags has no tuplet";
+                  }},
+        ScoreCase{"textsAtTheLimits",
+                  [](Stavira &lib) {
+                      StaviraDoc *doc = newScore(lib, layoutXml(staffXml("A", "treble", "")), {0}, Meter(4, 2), {1});
+                      append(doc, {{chord(2, {35})}});
+                      // Positions at the ends of the number range, inside the print
+                      // area; font families that are nothing but characters XML
+                      // cannot carry, or not a family list.
+                      const struct
+                      {
+                          int x, y;
+                          QString family;
+                      } rows[] = {{INT_MAX, INT_MAX, QString(QChar(1))},
+                                   {INT_MIN, INT_MIN, QString(QChar(0xfffe)) + ","},
+                                   {0, 0, QString::fromUtf8("Bravura Text,\x02 Arial")}};
+                      for (const auto &t : rows) {
+                          StaviraDrawObj *o = addPageText(doc, "Titel", 15, 75, t.x, t.y);
+                          if (!o)
+                              return doc;
+                          DrawObjProps props = o->props();
+                          props.fontFamily = t.family;
+                          o->setProps(props);
+                      }
+                      return doc;
+                  },
+                  [](const QDomDocument &file, const StaviraDoc &) {
+                      const QDomNodeList words = file.elementsByTagName("credit-words");
+                      ASSERT_EQ(words.size(), 3);
+                      QStringList families;
+                      for (int i = 0; i < words.size(); ++i) {
+                          const QDomElement e = words.at(i).toElement();
+                          bool okX = false, okY = false;
+                          const double x = e.attribute("default-x").toDouble(&okX);
+                          const double y = e.attribute("default-y").toDouble(&okY);
+                          EXPECT_TRUE(okX && okY && std::isfinite(x) && std::isfinite(y))
+                              << e.attribute("default-x").toStdString() << " " << e.attribute("default-y").toStdString();
+                          // Far right and far down, or far left and far up: never wrapped around.
+                          if (i < 2) {
+                              EXPECT_EQ(x > 0, i == 0) << x;
+                              EXPECT_EQ(y < 0, i == 0) << y;
+                          }
+                          families << (e.hasAttribute("font-family") ? e.attribute("font-family") : "-");
+                      }
+                      EXPECT_EQ(families, (QStringList{"-", "-", "Bravura Text, Arial"}));
                   }}),
     [](const ::testing::TestParamInfo<ScoreCase> &i) { return std::string(i.param.name); });
 
@@ -603,23 +654,39 @@ TEST_F(StaviraMusicXml, SavingFailsWithATextNamingThePathAndLeavesTheFile)
     StaviraDoc *doc = smallScore(lib);
     const QString existing = dir + "/keep.musicxml";
     ASSERT_TRUE(writeAll(existing, "old"));
+    ASSERT_TRUE(QDir(dir).mkdir("folder.musicxml"));
     const struct
     {
         QString path;
         bool overwrite;
+        rlim_t fileLimit; // 0: none
         const char *reason;
-    } rows[] = {{dir + "/no/such/folder/x.musicxml", true, ""},
+    } rows[] = {{dir + "/no/such/folder/x.musicxml", true, 0, ""},
                 // Not even root may create files here.
-                {"/proc/marisco-test.musicxml", true, ""},
-                {existing, false, "besteht schon"}};
+                {"/proc/marisco-test.musicxml", true, 0, ""},
+                {existing, false, 0, "besteht schon"},
+                {dir + "/folder.musicxml", true, 0, ""},
+                // The disk fills up while the file is written: the old file stays.
+                {existing, true, 512, ""}};
     for (const auto &row : rows) {
-        EXPECT_FALSE(lib.saveDoc(doc, row.path, Stavira::FILE_MUSICXML, nullptr, true, row.overwrite));
-        EXPECT_TRUE(lib.lastError().startsWith("Fehler beim Speichern der Datei '" + row.path + "': "))
-            << lib.lastError().toStdString();
+        bool saved = false;
+        if (row.fileLimit > 0) {
+            FileSizeLimit limit(row.fileLimit);
+            ASSERT_TRUE(limit.ok());
+            saved = lib.saveDoc(doc, row.path, Stavira::FILE_MUSICXML, nullptr, true, row.overwrite);
+        } else {
+            saved = lib.saveDoc(doc, row.path, Stavira::FILE_MUSICXML, nullptr, true, row.overwrite);
+        }
+        const QString prefix = "Fehler beim Speichern der Datei '" + row.path + "': ";
+        EXPECT_FALSE(saved) << row.path.toStdString();
+        EXPECT_TRUE(lib.lastError().startsWith(prefix)) << lib.lastError().toStdString();
+        EXPECT_GT(lib.lastError().size(), prefix.size()) << "a reason follows the path";
         EXPECT_TRUE(lib.lastError().contains(row.reason)) << lib.lastError().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(row.path) && row.path != existing) << row.path.toStdString();
+        EXPECT_FALSE(QFileInfo(row.path).isFile() && row.path != existing) << row.path.toStdString();
     }
     EXPECT_EQ(readAll(existing), QByteArray("old"));
+    // No half-written copy is left behind.
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.musicxml"});
     // The complete file replaces the old one.
     ASSERT_TRUE(lib.saveDoc(doc, existing, Stavira::FILE_MUSICXML, nullptr, true, true));
     EXPECT_TRUE(readAll(existing).startsWith("<?xml"));

@@ -5,6 +5,7 @@
 #include "StaviraTestScores.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 namespace {
 
 using staviratest::chord;
+using staviratest::FileSizeLimit;
 using staviratest::readAll;
 using staviratest::writeAll;
 using staviratest::rest;
@@ -177,6 +179,15 @@ TEST_F(StaviraScoreXml, SavingFailsWithATextAndLeavesTheFile)
     EXPECT_FALSE(lib.saveDoc(doc, path, 4, nullptr, true, true));
     EXPECT_TRUE(lib.lastError().contains("Dateityp 4"));
     EXPECT_EQ(readAll(path), QByteArray("old"));
+    {
+        // The disk fills up while the file is written.
+        FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(lib.saveDoc(doc, path, Stavira::FILE_SCORE_XML, nullptr, true, true));
+    }
+    EXPECT_TRUE(lib.lastError().startsWith("Fehler beim Speichern der Datei '" + path + "': "));
+    EXPECT_EQ(readAll(path), QByteArray("old"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.vltx"});
     EXPECT_FALSE(lib.saveDoc(doc, dir + "/no/such/dir/x.vltx", Stavira::FILE_SCORE_XML, nullptr, true, true));
     EXPECT_TRUE(lib.lastError().startsWith("Fehler beim Speichern der Datei '" + dir + "/no/such/dir/x.vltx'"));
     Stavira other;
