@@ -28,6 +28,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet test_recog_t
 ASAN_TARGETS="$ASAN_TARGETS test_wave_quantize"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
+# -- asan: sound module
+ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
@@ -38,6 +40,8 @@ TSAN_TARGETS="$TSAN_TARGETS test_document_notes_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_recog_tonearea_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_beats_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"
+# -- tsan: sound module
+TSAN_TARGETS="$TSAN_TARGETS test_platform_vlttune_threads"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"

@@ -21,6 +21,11 @@ constexpr int CC_RESET_ALL = 121;
 constexpr int TEST_NOTE_PITCH = 60;
 constexpr int TEST_NOTE_VELOCITY = 100;
 constexpr int MAX_HANDLE = 32767;
+// Audio driver buffer: FluidSynth's PulseAudio driver asks the server for one
+// period; its default of 64 frames (1.5 ms) underruns and the sound breaks up.
+// 512 frames (11.6 ms), two periods for ALSA.
+constexpr int DRIVER_PERIOD_FRAMES = 512;
+constexpr int DRIVER_PERIODS = 2;
 
 QString tr(const char *text)
 {
@@ -76,6 +81,8 @@ void Engine::start()
     fluid_settings_setint(m_settings, "synth.chorus.active", 0);
     fluid_settings_setint(m_settings, "synth.reverb.active", 1);
     fluid_settings_setint(m_settings, "synth.polyphony", 256);
+    fluid_settings_setint(m_settings, "audio.period-size", DRIVER_PERIOD_FRAMES);
+    fluid_settings_setint(m_settings, "audio.periods", DRIVER_PERIODS);
     fluid_synth_t *synth = new_fluid_synth(m_settings);
     if (!synth) {
         qWarning() << "vlttune: the synthesiser could not be created";

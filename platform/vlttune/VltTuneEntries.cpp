@@ -135,10 +135,10 @@ int epSetTempo(double, double)
 
 int epInit()
 {
-    if (g_initCount++ == 0) {
-        qRegisterMetaType<VltTune::VltFilePos>("VltTune::VltFilePos");
+    // The program registers VltTune::VltFilePos itself: a registration made from
+    // here would point into this library after it is unloaded.
+    if (g_initCount++ == 0)
         g_object = new vlttuneObject;
-    }
     Engine::instance().start();
     return 0;
 }

@@ -215,6 +215,10 @@ int epInit()
 int epExit()
 {
     logLine("106");
+    // The object's code lives in this library, which the program may unload next.
+    std::lock_guard<std::mutex> lock(rec().mutex);
+    delete rec().object;
+    rec().object = nullptr;
     return 0;
 }
 
