@@ -29,7 +29,7 @@ ASAN_TARGETS="$ASAN_TARGETS test_wave_quantize"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
 # -- asan: sound module
-ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune"
+ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune test_sound_bridge"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"

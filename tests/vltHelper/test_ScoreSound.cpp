@@ -1,0 +1,465 @@
+// The sound-module bridge against the recording test module (a library named
+// "vlttune" that logs every call with its arguments and record bytes): loading and
+// the start-up sequence, the loading texts, records against hand-written bytes,
+// volume and pan, notes, dialogs, icons, signals and a partial table; and one load
+// of the real module from the program's folder.
+#include "vltHelper/ScoreSound.h"
+#include "TestSupport.h"
+#include "VltTuneSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace testing::marisco;
+using VltHelper::ScoreSound;
+using VltHelper::ScoreSoundNote;
+
+namespace {
+
+const auto caseName = [](const auto &info) { return std::string(info.param.name); };
+
+VltTuneLibrary &recorderLibrary()
+{
+    static VltTuneLibrary lib(vltTuneFakeDir());
+    return lib;
+}
+
+// Debug and warning lines while it lives.
+class MessageLog
+{
+public:
+    MessageLog()
+    {
+        s_lines = &m_lines;
+        m_old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            if (s_lines)
+                s_lines->append(m);
+        });
+    }
+    ~MessageLog()
+    {
+        qInstallMessageHandler(m_old);
+        s_lines = nullptr;
+    }
+    const QStringList &lines() const { return m_lines; }
+
+private:
+    static QStringList *s_lines;
+    QStringList m_lines;
+    QtMessageHandler m_old;
+};
+
+QStringList *MessageLog::s_lines = nullptr;
+
+class ScoreSoundRecorded : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(recorderLibrary().ok()) << recorderLibrary().errorString().toStdString();
+        ASSERT_TRUE(m_control.ok());
+        m_control.reset();
+    }
+
+    // A bridge loaded from the recorder's folder, with the log cleared after loading.
+    std::unique_ptr<ScoreSound> loaded(const QString &language = "de", bool initFlag = false)
+    {
+        auto s = std::make_unique<ScoreSound>(language);
+        EXPECT_TRUE(s->init({vltTuneFakeDir()}, initFlag)) << s->lastError().toStdString();
+        m_control.reset();
+        return s;
+    }
+
+    VltTuneRecorderControl m_control{recorderLibrary()};
+};
+
+// ---- loading
+
+struct InitCase
+{
+    const char *name;
+    const char *language;
+    int code;
+    bool initFlag;
+};
+
+class ScoreSoundInit : public ScoreSoundRecorded, public ::testing::WithParamInterface<InitCase>
+{
+};
+
+TEST_P(ScoreSoundInit, StartsTheModuleWithLanguageOptionsFlagsTempoAndObject)
+{
+    const InitCase &c = GetParam();
+    ScoreSound s(c.language);
+    ASSERT_TRUE(s.init({vltTuneFakeDir()}, c.initFlag));
+    EXPECT_TRUE(s.isLoaded());
+    QStringList expected = {QString("112 lang=%1").arg(c.code), "105"};
+    if (c.initFlag)
+        expected << "92 v=33554432 m=33554432";
+    expected << "92 v=256 m=0"
+             << "92 v=2560 m=0"
+             << "92 v=4096 m=4096"
+             << "63"
+             << "97 -1 1"
+             << "1";
+    EXPECT_EQ(m_control.log(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScoreSoundInit,
+                         ::testing::Values(InitCase{"german", "de", 1, false}, InitCase{"british", "gb", 6, false},
+                                           InitCase{"american", "us", 5, false}, InitCase{"french", "fr", 11, false},
+                                           InitCase{"dutch", "nl", 7, false}, InitCase{"finnish", "fi", 3, false},
+                                           InitCase{"polish", "pl", 9, false}, InitCase{"other", "un", 10, false},
+                                           InitCase{"withInitFlag", "de", 1, true}),
+                         caseName);
+
+TEST_F(ScoreSoundRecorded, LoadsFromTheFirstFolderWithTheModuleAndOnlyOnce)
+{
+    const QString missing = makeTempDir("scoresound-empty");
+    ScoreSound s("de");
+    MessageLog messages;
+    ASSERT_TRUE(s.init({missing, vltTuneFakeDir()}, false));
+    const QStringList &m = messages.lines();
+    EXPECT_TRUE(m.contains(QString("ScoreSound::init, before OpenDll - path: \"%1/vlttune\"").arg(missing)));
+    EXPECT_TRUE(m.contains(QString("ScoreSound::init, before OpenDll - path: \"%1/vlttune\"").arg(vltTuneFakeDir())));
+    EXPECT_EQ(m.count("\"language=1i\""), 2);
+    EXPECT_TRUE(m.contains(QString("\"vlttune-Bibliothek %1/vlttune erfolgreich geladen.\"").arg(vltTuneFakeDir())));
+    // No companion libraries: a debug line says so.
+    EXPECT_TRUE(m.contains("OpenDll: no companion libraries to load"));
+
+    m_control.reset();
+    EXPECT_TRUE(s.init({vltTuneFakeDir()}, true));
+    EXPECT_TRUE(m_control.log().isEmpty());
+}
+
+TEST_F(ScoreSoundRecorded, UnloadingShutsTheModuleDown)
+{
+    auto s = loaded();
+    s.reset();
+    EXPECT_EQ(m_control.log(), QStringList({"106"}));
+}
+
+struct FailCase
+{
+    const char *name;
+    // Fills a scratch folder and returns the folders to search.
+    QStringList (*folders)(const QString &scratch);
+};
+
+QStringList missingFolders(const QString &scratch)
+{
+    return {scratch + "/a", scratch + "/b"};
+}
+
+QStringList garbageLibrary(const QString &scratch)
+{
+    for (const char *name : {"/libvlttune.so", "/vlttune"}) {
+        QFile f(scratch + name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("this is no library");
+    }
+    return {scratch};
+}
+
+QStringList libraryWithoutTable(const QString &)
+{
+    return {vltTuneNoTableDir()};
+}
+
+QStringList noFolders(const QString &)
+{
+    return {};
+}
+
+class ScoreSoundLoadFails : public ScoreSoundRecorded, public ::testing::WithParamInterface<FailCase>
+{
+};
+
+TEST_P(ScoreSoundLoadFails, WithTheLoadingTextRepeatedByLaterOperations)
+{
+    const QStringList folders = GetParam().folders(makeTempDir("scoresound-fail"));
+    ScoreSound s("de");
+    EXPECT_FALSE(s.init(folders, false));
+    EXPECT_FALSE(s.isLoaded());
+    const QString text = QString("Fehler beim Laden der vlttune-Bibliothek (Pfade %1).").arg(folders.join(", "));
+    EXPECT_EQ(s.lastError(), text);
+
+    EXPECT_FALSE(s.showSoundSetupDlg(nullptr, 0));
+    EXPECT_EQ(s.lastError(), text);
+    EXPECT_EQ(s.notesOn({ScoreSoundNote{1, 60, 80, 0}}), QVector<int>({-1}));
+    EXPECT_EQ(s.version(), "");
+    EXPECT_EQ(s.templateEditor(0), nullptr);
+    EXPECT_TRUE(m_control.log().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScoreSoundLoadFails,
+                         ::testing::Values(FailCase{"missingFolders", &missingFolders},
+                                           FailCase{"noLibrary", &garbageLibrary},
+                                           FailCase{"noTableFunction", &libraryWithoutTable},
+                                           FailCase{"noFolders", &noFolders}),
+                         caseName);
+
+TEST_F(ScoreSoundRecorded, WithoutLoadingEveryOperationAnswersNothing)
+{
+    ScoreSound s("de");
+    EXPECT_FALSE(s.showSoundFontDlg(nullptr, true, "T", "X"));
+    EXPECT_EQ(s.lastError(), "Fehler: Die vlttune-Bibliothek wurde nicht geladen.");
+    s.deleteVoice(1);
+    s.setVoiceVolPan(1, 10, 10);
+    s.notesOff({1, 2});
+    s.setIcons({0}, {QIcon()});
+    EXPECT_EQ(s.notesOn({ScoreSoundNote{1, 60, 80, 0}, ScoreSoundNote{2, 62, 80, 0}}), QVector<int>({-1, -1}));
+    EXPECT_TRUE(m_control.log().isEmpty());
+}
+
+// ---- answers of the module
+
+TEST_F(ScoreSoundRecorded, VersionAndSoundFlagsFromTheModule)
+{
+    m_control.set("version", 0x0a0b0c0d);
+    m_control.set("result.63", 0xff);
+    ScoreSound s("de");
+    ASSERT_TRUE(s.init({vltTuneFakeDir()}, false));
+    EXPECT_EQ(s.version(), "10.11.12.13");
+    EXPECT_EQ(s.soundFlags(), 0xff & 111);
+}
+
+struct PartialCase
+{
+    const char *name;
+    int emptySlot;
+};
+
+class ScoreSoundPartialTable : public ScoreSoundRecorded, public ::testing::WithParamInterface<PartialCase>
+{
+};
+
+// A slot the module leaves empty keeps the stub, which answers -1 without a call.
+TEST_P(ScoreSoundPartialTable, EmptySlotAnswersMinusOne)
+{
+    const int slot = GetParam().emptySlot;
+    m_control.set(QByteArray("empty." + QByteArray::number(slot)).constData(), 1);
+    ScoreSound s("de");
+    ASSERT_TRUE(s.init({vltTuneFakeDir()}, false));
+    EXPECT_FALSE(m_control.log().join('\n').contains(QRegularExpression(QString("(^|\\n)%1( |$|\\n)").arg(slot))));
+    switch (slot) {
+    case VltTune::EP_SOUND_FLAGS:
+        EXPECT_EQ(s.soundFlags(), -1 & 111);
+        break;
+    case VltTune::EP_VERSION:
+        EXPECT_EQ(s.version(), "");
+        break;
+    case VltTune::EP_NOTES_ON:
+        EXPECT_EQ(s.notesOn({ScoreSoundNote{1, 60, 80, 0}}), QVector<int>({-1}));
+        break;
+    case VltTune::EP_TEMPLATE_EDITOR:
+        EXPECT_EQ(s.templateEditor(0), nullptr);
+        break;
+    case VltTune::EP_MODULE_OBJECT: {
+        QSignalSpy help(&s, &ScoreSound::si_help);
+        m_control.emitHelp("x");
+        EXPECT_EQ(help.count(), 0);
+        break;
+    }
+    default:
+        break;
+    }
+    EXPECT_FALSE(m_control.log().join('\n').contains(QRegularExpression(QString("(^|\\n)%1( |$|\\n)").arg(slot))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScoreSoundPartialTable,
+                         ::testing::Values(PartialCase{"version", VltTune::EP_VERSION},
+                                           PartialCase{"moduleObject", VltTune::EP_MODULE_OBJECT},
+                                           PartialCase{"soundFlags", VltTune::EP_SOUND_FLAGS},
+                                           PartialCase{"notesOn", VltTune::EP_NOTES_ON},
+                                           PartialCase{"templateEditor", VltTune::EP_TEMPLATE_EDITOR},
+                                           PartialCase{"language", VltTune::EP_SET_LANGUAGE},
+                                           PartialCase{"start", VltTune::EP_INIT}),
+                         caseName);
+
+TEST_F(ScoreSoundRecorded, ModuleObjectThatIsMinusOneOrNullIsNotConnected)
+{
+    for (int kind : {-1, 0}) {
+        m_control.reset();
+        m_control.set("object", kind);
+        ScoreSound s("de");
+        ASSERT_TRUE(s.init({vltTuneFakeDir()}, false));
+        EXPECT_TRUE(m_control.log().contains("1"));
+    }
+}
+
+TEST_F(ScoreSoundRecorded, TemplateEditorFromTheModule)
+{
+    auto s = loaded();
+    std::unique_ptr<QWidget> editor(s->templateEditor(0));
+    EXPECT_NE(editor, nullptr);
+    EXPECT_EQ(m_control.log(), QStringList({"51 arg=0"}));
+}
+
+// ---- voices: deletion, volume and pan
+
+TEST_F(ScoreSoundRecorded, DeleteVoiceOnlyForAHandle)
+{
+    auto s = loaded();
+    s->deleteVoice(-1);
+    s->deleteVoice(3);
+    EXPECT_EQ(m_control.log(), QStringList({"15 h=3"}));
+}
+
+// The voice record the module answers 18 with: instrument 40, volume 90, pan -10,
+// preferred channel 3, sound record with device "d".
+const char *const READ_RECORD = "ff 28 5a b7 00 f6 28 00000000"
+                                "1d000000 28000000 00ffffff 00000000 01000000 64 00000000 00000000";
+
+struct VolPanCase
+{
+    const char *name;
+    int volume;
+    int pan;
+    // The record written back with 17, or null when nothing is written.
+    const char *written;
+};
+
+class ScoreSoundVolPan : public ScoreSoundRecorded, public ::testing::WithParamInterface<VolPanCase>
+{
+};
+
+TEST_P(ScoreSoundVolPan, ReadsTheRecordChangesAndClampsWhatIsGiven)
+{
+    const VolPanCase &c = GetParam();
+    auto s = loaded();
+    m_control.setBytes("bytes.18", hexBytes(READ_RECORD));
+    s->setVoiceVolPan(7, c.volume, c.pan);
+    if (!c.written) {
+        EXPECT_TRUE(m_control.calls(17).isEmpty());
+        return;
+    }
+    const QByteArray w = hexBytes(c.written);
+    EXPECT_EQ(m_control.log(),
+              QStringList({"18 h=7 cap=4096", QString("17 h=7 size=%1 rec=%2").arg(w.size()).arg(QString(w.toHex()))}));
+}
+
+const int U = ScoreSound::UNCHANGED;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreSoundVolPan,
+    ::testing::Values(
+        VolPanCase{"volumeAbove127", 200, U,
+                   "ff 28 7f b7 00 f6 28 00000000 1d000000 28000000 00ffffff 00000000 01000000 64 00000000 00000000"},
+        VolPanCase{"panBelowMinus64", U, -100,
+                   "ff 28 5a b7 00 c0 28 00000000 1d000000 28000000 00ffffff 00000000 01000000 64 00000000 00000000"},
+        VolPanCase{"bothClamped", -5, 70,
+                   "ff 28 00 b7 00 3f 28 00000000 1d000000 28000000 00ffffff 00000000 01000000 64 00000000 00000000"},
+        VolPanCase{"inRange", 64, 0,
+                   "ff 28 40 b7 00 00 28 00000000 1d000000 28000000 00ffffff 00000000 01000000 64 00000000 00000000"},
+        VolPanCase{"bothUnchanged", U, U, nullptr}),
+    caseName);
+
+TEST_F(ScoreSoundRecorded, VolumeAndPanNeedAHandleAndARecord)
+{
+    auto s = loaded();
+    s->setVoiceVolPan(-1, 10, 10);
+    EXPECT_TRUE(m_control.log().isEmpty());
+    m_control.set("result.18", -1);
+    s->setVoiceVolPan(7, 10, 10);
+    EXPECT_EQ(m_control.log(), QStringList({"18 h=7 cap=4096"}));
+    // A record that does not decode is not written back.
+    m_control.reset();
+    m_control.setBytes("bytes.18", hexBytes("ff 28 5a"));
+    s->setVoiceVolPan(7, 10, 10);
+    EXPECT_TRUE(m_control.calls(17).isEmpty());
+}
+
+// ---- notes
+
+TEST_F(ScoreSoundRecorded, NotesGoAsRecordsAndComeBackWithHandles)
+{
+    auto s = loaded();
+    const QVector<int> handles = s->notesOn({ScoreSoundNote{3, 69, 80, 79}, ScoreSoundNote{4, 36, 127, -1000}});
+    EXPECT_EQ(handles, QVector<int>({1000, 1001}));
+    EXPECT_EQ(m_control.log(), QStringList({"83 n=2 size=12 x=-1 recs=0300459050004f00ffff0000"
+                                            "040024907f0018fcffff0000"}));
+    m_control.reset();
+    s->notesOn({});
+    s->notesOff({});
+    EXPECT_TRUE(m_control.log().isEmpty());
+    s->notesOff({1000, 1001});
+    EXPECT_EQ(m_control.log(), QStringList({"23 n=2 handles=1000,1001"}));
+}
+
+// ---- dialogs, icons, signals
+
+TEST_F(ScoreSoundRecorded, DialogsGetTheirArgumentsAndSetMustReloadAndFlags)
+{
+    auto s = loaded();
+    QSignalSpy reload(s.get(), &ScoreSound::si_mustReloadChanged);
+    QSignalSpy flags(s.get(), &ScoreSound::si_soundFlagsChanged);
+    QWidget parent;
+    parent.setObjectName("mainWindow");
+
+    m_control.set("result.63", 5);
+    EXPECT_TRUE(s->showSoundFontDlg(&parent, true, "Titel", "Text"));
+    EXPECT_EQ(m_control.log(), QStringList({"67 parent=mainWindow mode=131 text=\"Text\" title=\"Titel\"", "63"}));
+    EXPECT_TRUE(s->mustReload());
+    ASSERT_EQ(reload.count(), 1);
+    EXPECT_EQ(reload[0][0].toBool(), true);
+    ASSERT_EQ(flags.count(), 1);
+    EXPECT_EQ(flags[0][0].toInt(), 5);
+
+    m_control.reset();
+    m_control.set("result.63", 5);
+    EXPECT_TRUE(s->showSoundFontDlg(nullptr, false, "", ""));
+    EXPECT_EQ(m_control.log(), QStringList({"67 parent=null mode=128 text=null title=null", "63"}));
+    EXPECT_EQ(reload.count(), 1); // no change, no signal
+    EXPECT_EQ(flags.count(), 1);
+
+    m_control.reset();
+    m_control.set("result.63", 0xffff);
+    EXPECT_TRUE(s->showSoundSetupDlg(&parent, 7995393));
+    EXPECT_TRUE(s->showSoundSetupDlg(nullptr, -3));
+    EXPECT_EQ(m_control.log(), QStringList({"85 wid=set one=1 arg=7995393", "63", "85 wid=0 one=1 arg=0", "63"}));
+    EXPECT_EQ(flags.count(), 2);
+    EXPECT_EQ(s->soundFlags(), 111);
+}
+
+TEST_F(ScoreSoundRecorded, IconsGoInListOrder)
+{
+    auto s = loaded();
+    QPixmap pm(4, 4);
+    pm.fill(Qt::red);
+    s->setIcons({0, 9, 5}, {QIcon(pm), QIcon(), QIcon(pm)});
+    EXPECT_EQ(m_control.log(), QStringList({"162 id=0 icon=set", "162 id=9 icon=null", "162 id=5 icon=set"}));
+}
+
+TEST_F(ScoreSoundRecorded, ModuleSignalsReachTheBridge)
+{
+    auto s = loaded();
+    QSignalSpy help(s.get(), &ScoreSound::si_help);
+    m_control.emitHelp("soundfont");
+    ASSERT_EQ(help.count(), 1);
+    EXPECT_EQ(help[0][0].toString(), "soundfont");
+    // Queued to the bridge, which has nothing to reload.
+    m_control.emitFileChanged(2);
+    QCoreApplication::processEvents();
+}
+
+// ---- the real module
+
+TEST(ScoreSoundModule, LoadsTheRealModuleFromTheProgramFolder)
+{
+    ScoreSound s("de");
+    ASSERT_TRUE(s.init({makeTempDir("scoresound-none"), vltTuneModuleDir()}, false)) << s.lastError().toStdString();
+    EXPECT_EQ(s.version(), "1.0.0.1");
+    EXPECT_EQ(s.templateEditor(0), nullptr); // the staff template editor is not there yet
+    EXPECT_EQ(s.notesOn({ScoreSoundNote{12345, 60, 80, 0}}), QVector<int>({-1}));
+}
+
+} // namespace
