@@ -60,7 +60,9 @@ bool Capture::open(const QString &path, QString *error)
     m_writeFailed = false;
     writeHeader(0);
     m_stop = false;
-    m_thread = std::thread([this] { run(); });
+    // The file's time starts now, not when the thread gets to run.
+    const auto start = std::chrono::steady_clock::now();
+    m_thread = std::thread([this, start] { run(start); });
     return true;
 }
 
@@ -103,12 +105,11 @@ void Capture::writeHeader(qint64 frames)
 
 // Render thread: keeps the file level with the clock, block by block; all buffers
 // are made before the loop.
-void Capture::run()
+void Capture::run(std::chrono::steady_clock::time_point start)
 {
     using Clock = std::chrono::steady_clock;
     std::vector<float> left(BLOCK_FRAMES), right(BLOCK_FRAMES);
     std::vector<qint16> pcm(BLOCK_FRAMES * CHANNELS);
-    const Clock::time_point start = Clock::now();
     for (;;) {
         // Read before the catch-up, so the last pass covers the time up to the stop.
         const bool stopping = m_stop.load();

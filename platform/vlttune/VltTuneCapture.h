@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <fluidsynth/types.h>
 #include <thread>
 
@@ -28,7 +29,7 @@ public:
     void close();
 
 private:
-    void run();
+    void run(std::chrono::steady_clock::time_point start);
     void writeHeader(qint64 frames);
 
     fluid_synth_t *m_synth;

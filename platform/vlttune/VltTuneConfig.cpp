@@ -25,6 +25,7 @@ Config Config::load()
     const double gain = s.value("gain", c.gain).toDouble(&ok);
     if (ok && gain == gain)
         c.gain = std::clamp(gain, GAIN_MIN, GAIN_MAX);
+    c.reverb = s.value("reverb", c.reverb).toBool();
     return c;
 }
 
@@ -34,6 +35,7 @@ void Config::save() const
     s.setValue("soundFont", soundFont);
     s.setValue("audioDriver", audioDriver);
     s.setValue("gain", std::clamp(gain, GAIN_MIN, GAIN_MAX));
+    s.setValue("reverb", reverb);
 }
 
 QStringList Config::drivers()
@@ -48,7 +50,7 @@ QString Config::driverTitle(const QString &driver)
 
 bool Config::operator==(const Config &o) const
 {
-    return soundFont == o.soundFont && audioDriver == o.audioDriver && gain == o.gain;
+    return soundFont == o.soundFont && audioDriver == o.audioDriver && gain == o.gain && reverb == o.reverb;
 }
 
 } // namespace VltTune

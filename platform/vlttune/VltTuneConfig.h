@@ -1,5 +1,5 @@
 #pragma once
-// The module's own settings (sound font, audio driver, gain), kept in the
+// The module's own settings (sound font, audio driver, gain, reverb), kept in the
 // settings store under "veltrano-software/VltTune", apart from the program's.
 // GUI thread.
 #include <QString>
@@ -15,6 +15,9 @@ struct Config
     QString audioDriver = "pulseaudio";
     // The synthesiser's output gain (FluidSynth's synth.gain), 0.05 .. 2.
     double gain = 0.5;
+    // FluidSynth's reverb. Off by default: dry notes end where they end, which is
+    // what a listener checking a transcription wants to hear.
+    bool reverb = false;
 
     static Config load();
     void save() const;

@@ -79,7 +79,7 @@ void Engine::start()
     fluid_settings_setnum(m_settings, "synth.sample-rate", SAMPLE_RATE);
     fluid_settings_setnum(m_settings, "synth.gain", m_config.gain);
     fluid_settings_setint(m_settings, "synth.chorus.active", 0);
-    fluid_settings_setint(m_settings, "synth.reverb.active", 1);
+    fluid_settings_setint(m_settings, "synth.reverb.active", m_config.reverb ? 1 : 0);
     fluid_settings_setint(m_settings, "synth.polyphony", 256);
     fluid_settings_setint(m_settings, "audio.period-size", DRIVER_PERIOD_FRAMES);
     fluid_settings_setint(m_settings, "audio.periods", DRIVER_PERIODS);
@@ -541,6 +541,7 @@ void Engine::setConfig(const Config &c)
     if (!isRunning())
         return;
     fluid_synth_set_gain(m_synth, float(c.gain));
+    fluid_synth_reverb_on(m_synth, -1, c.reverb ? 1 : 0);
     if (m_driver && old.audioDriver != c.audioDriver) {
         closeOutput();
         QString error;

@@ -2,6 +2,7 @@
 
 #include "VltTuneEngine.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -33,6 +34,10 @@ SetupDlg::SetupDlg(QWidget *parent, const Config &config)
     dspGain->setDecimals(2);
     dspGain->setValue(config.gain);
     form->addRow(tr("Lautstärke (Verstärkung):"), dspGain);
+    chkReverb = new QCheckBox(tr("Nachhall"), this);
+    chkReverb->setObjectName("chkReverb");
+    chkReverb->setChecked(config.reverb);
+    form->addRow(QString(), chkReverb);
     layout->addLayout(form);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
@@ -45,6 +50,7 @@ Config SetupDlg::config() const
     Config c = m_config;
     c.audioDriver = cbDriver->currentData().toString();
     c.gain = dspGain->value();
+    c.reverb = chkReverb->isChecked();
     return c;
 }
 

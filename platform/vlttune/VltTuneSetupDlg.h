@@ -1,10 +1,11 @@
 #pragma once
-// The sound set-up dialog: the audio driver FluidSynth plays through and the
-// output gain. OK stores both in the module's settings and applies them.
+// The sound set-up dialog: the audio driver FluidSynth plays through, the output
+// gain and the reverb. OK stores them in the module's settings and applies them.
 #include "VltTuneConfig.h"
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 
@@ -26,6 +27,7 @@ private:
     Config m_config;
     QComboBox *cbDriver;
     QDoubleSpinBox *dspGain;
+    QCheckBox *chkReverb;
 };
 
 } // namespace VltTune

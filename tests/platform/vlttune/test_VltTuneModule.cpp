@@ -7,6 +7,7 @@
 #include "VltTuneSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -574,7 +575,7 @@ TEST_F(VltTuneModule, SoundFontDialogStoresTheChosenFileOnOk)
     EXPECT_EQ(describe(s, DESCRIBE_SOUND_TEXTS).value(1), "chosen.sf2");
 }
 
-TEST_F(VltTuneModule, SetupDialogStoresDriverAndGainOnOk)
+TEST_F(VltTuneModule, SetupDialogStoresDriverGainAndReverbOnOk)
 {
     QIcon icon(QPixmap(8, 8));
     EXPECT_EQ(module().call<SetIconFn>(EP_SET_ICON, 0, &icon), 0);
@@ -584,11 +585,14 @@ TEST_F(VltTuneModule, SetupDialogStoresDriverAndGainOnOk)
         EXPECT_FALSE(dlg->windowIcon().isNull());
         auto *cb = dlg->findChild<QComboBox *>("cbDriver");
         auto *sp = dlg->findChild<QDoubleSpinBox *>("dspGain");
-        ASSERT_TRUE(cb && sp);
+        auto *chk = dlg->findChild<QCheckBox *>("chkReverb");
+        ASSERT_TRUE(cb && sp && chk);
         EXPECT_EQ(cb->currentData().toString(), "pulseaudio");
         EXPECT_DOUBLE_EQ(sp->value(), 0.5);
+        EXPECT_FALSE(chk->isChecked());
         cb->setCurrentIndex(cb->findData("alsa"));
         sp->setValue(0.8);
+        chk->setChecked(true);
     };
     EXPECT_EQ(withDialog(open, change, false), 0);
     EXPECT_FALSE(QSettings("veltrano-software", "VltTune").contains("gain"));
@@ -596,6 +600,7 @@ TEST_F(VltTuneModule, SetupDialogStoresDriverAndGainOnOk)
     QSettings s("veltrano-software", "VltTune");
     EXPECT_EQ(s.value("audioDriver").toString(), "alsa");
     EXPECT_DOUBLE_EQ(s.value("gain").toDouble(), 0.8);
+    EXPECT_TRUE(s.value("reverb").toBool());
 }
 
 struct ChooserCase
