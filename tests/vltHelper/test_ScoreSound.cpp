@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 using namespace testing::marisco;
@@ -25,6 +27,13 @@ using VltHelper::ScoreSoundNote;
 namespace {
 
 const auto caseName = [](const auto &info) { return std::string(info.param.name); };
+
+// Case tables print as their names.
+template <typename Case>
+auto operator<<(std::ostream &os, const Case &c) -> decltype(c.name, os)
+{
+    return os << c.name;
+}
 
 VltTuneLibrary &recorderLibrary()
 {

@@ -19,6 +19,13 @@ namespace {
 
 const auto caseName = [](const auto &info) { return std::string(info.param.name); };
 
+// Case tables print as their names.
+template <typename Case>
+auto operator<<(std::ostream &os, const Case &c) -> decltype(c.name, os)
+{
+    return os << c.name;
+}
+
 // Slack for the clock reads around a decision.
 constexpr double EPS = 1e-3;
 

@@ -24,6 +24,8 @@ using VltHelper::ScoreSound;
 namespace {
 
 constexpr int FLUTE = 73;
+// Its pitch holds still (no vibrato in the system's font): the tuning tests use it.
+constexpr int CLARINET = 71;
 constexpr int MARIMBA = 12;
 
 // The note the callback plays: one pitch with a fine tuning; a new id every
@@ -112,8 +114,8 @@ protected:
 // same note at tuning 0 (the font's own tuning cancels) the note sounds 442/440 up.
 TEST_F(CAsyncSoundSamplePlayerSound, TuningOf79SoundsAt442WhereZeroGives440)
 {
-    const double at440 = pitchHz(play(FLUTE, HeldNote{69, 0}, 0.8), 440.0);
-    const double at442 = pitchHz(play(FLUTE, HeldNote{69, 79}, 0.8), 442.0);
+    const double at440 = pitchHz(play(CLARINET, HeldNote{69, 0}, 0.8), 440.0);
+    const double at442 = pitchHz(play(CLARINET, HeldNote{69, 79}, 0.8), 442.0);
     EXPECT_NEAR(centsBetween(at440, at442), centsBetween(440.0, 442.0), 0.6) << at440 << " " << at442;
     EXPECT_NEAR(at442 / at440 * 440.0, 442.0, 0.15);
 }

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <functional>
 
@@ -35,6 +37,13 @@ using namespace VltTune;
 namespace {
 
 const auto caseName = [](const auto &info) { return std::string(info.param.name); };
+
+// Case tables print as their names.
+template <typename Case>
+auto operator<<(std::ostream &os, const Case &c) -> decltype(c.name, os)
+{
+    return os << c.name;
+}
 
 VltTuneLibrary &module()
 {
@@ -715,6 +724,10 @@ class VltTuneModuleTuning : public VltTuneModuleSound, public ::testing::WithPar
 {
 };
 
+// Its pitch holds still from the attack on (no vibrato in the system's font), so a
+// window anywhere in the note measures the same frequency.
+constexpr int CLARINET = 71;
+
 // The strongest frequency within 40 Hz of expectHz, 0.1 s after the note starts.
 double noteFrequency(const PcmAudio &audio, double expectHz)
 {
@@ -729,9 +742,8 @@ double noteFrequency(const PcmAudio &audio, double expectHz)
 TEST_P(VltTuneModuleTuning, FineTuningMovesThePitchByItsCents)
 {
     const int tuning = GetParam().tuning;
-    const int flute = 73;
-    const PcmAudio plain = renderNote(flute, 69, 0);
-    const PcmAudio tuned = renderNote(flute, 69, tuning);
+    const PcmAudio plain = renderNote(CLARINET, 69, 0);
+    const PcmAudio tuned = renderNote(CLARINET, 69, tuning);
     ASSERT_GT(plain.frames(), 44100 / 2);
     ASSERT_GT(tuned.frames(), 44100 / 2);
     const double f0 = noteFrequency(plain, 440.0);
@@ -747,13 +759,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, VltTuneModuleTuning,
 
 TEST_F(VltTuneModuleSound, ChordNotesKeepTheirOwnTuning)
 {
-    const int flute = 73;
-    const double a4 = noteFrequency(renderNote(flute, 69, 0), 440.0);
-    const double e5 = noteFrequency(renderNote(flute, 76, 0), 659.26);
+    const double a4 = noteFrequency(renderNote(CLARINET, 69, 0), 440.0);
+    const double e5 = noteFrequency(renderNote(CLARINET, 76, 0), 659.26);
 
     const QString path = m_dir + "/chord.wav";
     module().setCapture(path);
-    const int h = module().createVoice(melodicVoice(flute));
+    const int h = module().createVoice(melodicVoice(CLARINET));
     ASSERT_EQ(module().loadSounds(h), 0);
     // A4 fifty cents up, E5 as it is.
     const QVector<qint16> notes = module().notesOn({noteOn(h, 69, 100, 500), noteOn(h, 76, 100, 0)});
@@ -773,7 +784,10 @@ TEST_F(VltTuneModuleSound, CaptureIsAPlayableWaveOfTheTimePlayed)
     ASSERT_EQ(audio.channels.size(), 2u);
     // Real time: at least the time the note was held (to a block of 64 frames).
     EXPECT_GE(audio.frames(), int(0.6 * 44100) - 64);
-    EXPECT_GT(rms(audio.mono(), 0, audio.frames()), 0.005);
+    const std::vector<float> m = audio.mono();
+    const int start = firstSoundFrame(m, audio.rate, 0.01);
+    ASSERT_GE(start, 0);
+    EXPECT_GT(rms(m, start, audio.rate / 2), 0.01);
 }
 
 } // namespace

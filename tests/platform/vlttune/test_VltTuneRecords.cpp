@@ -5,12 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace testing::marisco;
 using namespace VltTune;
 
 namespace {
 
 const auto caseName = [](const auto &info) { return std::string(info.param.name); };
+
+// Case tables print as their names.
+template <typename Case>
+auto operator<<(std::ostream &os, const Case &c) -> decltype(c.name, os)
+{
+    return os << c.name;
+}
 
 const uchar *bytesOf(const QByteArray &b)
 {
