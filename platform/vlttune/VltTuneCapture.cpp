@@ -61,8 +61,8 @@ bool Capture::open(const QString &path, QString *error)
     writeHeader(0);
     m_stop = false;
     // The file's time starts now, not when the thread gets to run.
-    const auto start = std::chrono::steady_clock::now();
-    m_thread = std::thread([this, start] { run(start); });
+    m_start = std::chrono::steady_clock::now();
+    m_thread = std::thread([this] { run(); });
     return true;
 }
 
@@ -103,19 +103,75 @@ void Capture::writeHeader(qint64 frames)
         m_file.seek(end);
 }
 
+void Capture::noteOn(int channel, int key, int velocity, double cents)
+{
+    post(Event{Event::NoteOn, channel, key, velocity, cents, 0.0});
+}
+
+void Capture::noteOff(int channel, int key)
+{
+    post(Event{Event::NoteOff, channel, key, 0, 0.0, 0.0});
+}
+
+void Capture::allNotesOff(int channel)
+{
+    post(Event{Event::AllNotesOff, channel, 0, 0, 0.0, 0.0});
+}
+
+void Capture::post(const Event &e)
+{
+    Event stamped = e;
+    stamped.timeSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    std::lock_guard<std::mutex> lock(m_eventMutex);
+    m_events.push_back(stamped);
+}
+
+void Capture::applyEvents(double endSec, std::vector<Event> &scratch)
+{
+    scratch.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_eventMutex);
+        while (!m_events.empty() && m_events.front().timeSec < endSec) {
+            scratch.push_back(m_events.front());
+            m_events.pop_front();
+        }
+    }
+    for (const Event &e : scratch) {
+        switch (e.kind) {
+        case Event::NoteOn:
+            if (e.cents == e.cents) {
+                int key = e.key;
+                double cents = e.cents;
+                fluid_synth_tune_notes(m_synth, 0, e.channel, 1, &key, &cents, 1);
+            }
+            fluid_synth_noteon(m_synth, e.channel, e.key, e.velocity);
+            break;
+        case Event::NoteOff:
+            fluid_synth_noteoff(m_synth, e.channel, e.key);
+            break;
+        case Event::AllNotesOff:
+            fluid_synth_all_notes_off(m_synth, e.channel);
+            break;
+        }
+    }
+}
+
 // Render thread: keeps the file level with the clock, block by block; all buffers
 // are made before the loop.
-void Capture::run(std::chrono::steady_clock::time_point start)
+void Capture::run()
 {
     using Clock = std::chrono::steady_clock;
     std::vector<float> left(BLOCK_FRAMES), right(BLOCK_FRAMES);
     std::vector<qint16> pcm(BLOCK_FRAMES * CHANNELS);
+    std::vector<Event> scratch;
+    scratch.reserve(1024);
     for (;;) {
         // Read before the catch-up, so the last pass covers the time up to the stop.
         const bool stopping = m_stop.load();
-        const double elapsedSec = std::chrono::duration<double>(Clock::now() - start).count();
+        const double elapsedSec = std::chrono::duration<double>(Clock::now() - m_start).count();
         const qint64 due = qint64(elapsedSec * m_rate);
         while (m_frames + BLOCK_FRAMES <= due) {
+            applyEvents(double(m_frames + BLOCK_FRAMES) / m_rate, scratch);
             fluid_synth_write_float(m_synth, BLOCK_FRAMES, left.data(), 0, 1, right.data(), 0, 1);
             for (int i = 0; i < BLOCK_FRAMES; ++i) {
                 pcm[2 * i] = qToLittleEndian(toPcm16(left[i]));
@@ -126,8 +182,11 @@ void Capture::run(std::chrono::steady_clock::time_point start)
                 m_writeFailed = true;
             m_frames += BLOCK_FRAMES;
         }
-        if (stopping)
+        if (stopping) {
+            // Whatever came after the last block still ends its notes.
+            applyEvents(elapsedSec + 1.0, scratch);
             break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <fluidsynth.h>
 
 namespace VltTune {
@@ -23,8 +24,10 @@ constexpr int TEST_NOTE_VELOCITY = 100;
 constexpr int MAX_HANDLE = 32767;
 // Audio driver buffer: FluidSynth's PulseAudio driver asks the server for one
 // period; its default of 64 frames (1.5 ms) underruns and the sound breaks up.
-// 512 frames (11.6 ms), two periods for ALSA.
-constexpr int DRIVER_PERIOD_FRAMES = 512;
+// 1024 frames (23 ms) keep it whole on a busy machine and bring a note out about
+// 30 ms after it was started, below the 50 ms the program assumes for this output.
+// Two periods for ALSA.
+constexpr int DRIVER_PERIOD_FRAMES = 1024;
 constexpr int DRIVER_PERIODS = 2;
 
 QString tr(const char *text)
@@ -198,7 +201,7 @@ void Engine::resetChannelLocked(int ch)
     for (int k = 0; k < 128; ++k)
         c.keyCents[k] = tunedKeyCents(k, 0);
     if (m_synth) {
-        fluid_synth_all_notes_off(m_synth, ch);
+        allNotesOffLocked(ch);
         fluid_synth_activate_key_tuning(m_synth, 0, ch, "vlttune", c.keyCents.data(), 0);
         fluid_synth_activate_tuning(m_synth, ch, 0, ch, 0);
     }
@@ -345,17 +348,18 @@ void Engine::notesOn(NoteOnRecord *recs, int count)
         if (ch < 0)
             continue;
         Channel &c = m_channels[ch];
-        int key = r.pitch;
+        const int key = r.pitch;
+        // The key's pitch in cents: a per-key tuning table, so every note of a chord
+        // keeps its own fine tuning. NaN: unchanged.
+        double retune = std::nan("");
         if (!c.percussion) {
-            // The key's pitch in cents: a per-key tuning table, so every note of a
-            // chord keeps its own fine tuning.
-            double cents = tunedKeyCents(key, r.tuning);
+            const double cents = tunedKeyCents(key, r.tuning);
             if (cents != c.keyCents[key]) {
-                fluid_synth_tune_notes(m_synth, 0, ch, 1, &key, &cents, 1);
+                retune = cents;
                 c.keyCents[key] = cents;
             }
         }
-        fluid_synth_noteon(m_synth, ch, key, std::min<int>(r.velocity, 127));
+        noteOnLocked(ch, key, std::min<int>(r.velocity, 127), retune);
         const quint8 generation = quint8((c.keyGeneration[key] + 1) & 15);
         c.keyGeneration[key] = generation;
         c.keySounding[key] = true;
@@ -379,9 +383,37 @@ void Engine::notesOff(const qint16 *handles, int count)
         Channel &c = m_channels[ch];
         if (c.voice < 0 || !c.keySounding[key] || c.keyGeneration[key] != ((h >> 11) & 15))
             continue;
-        fluid_synth_noteoff(m_synth, ch, key);
+        noteOffLocked(ch, key);
         c.keySounding[key] = false;
     }
+}
+
+// The capture plays notes where they fall in its file; a driver at once.
+void Engine::noteOnLocked(int ch, int key, int velocity, double retuneCents)
+{
+    if (m_capture) {
+        m_capture->noteOn(ch, key, velocity, retuneCents);
+        return;
+    }
+    if (retuneCents == retuneCents)
+        fluid_synth_tune_notes(m_synth, 0, ch, 1, &key, &retuneCents, 1);
+    fluid_synth_noteon(m_synth, ch, key, velocity);
+}
+
+void Engine::noteOffLocked(int ch, int key)
+{
+    if (m_capture)
+        m_capture->noteOff(ch, key);
+    else
+        fluid_synth_noteoff(m_synth, ch, key);
+}
+
+void Engine::allNotesOffLocked(int ch)
+{
+    if (m_capture)
+        m_capture->allNotesOff(ch);
+    else
+        fluid_synth_all_notes_off(m_synth, ch);
 }
 
 // ---- output
@@ -409,8 +441,8 @@ bool Engine::openOutput(QString *error)
                 *error = tr("Die Aufnahmedatei %1 lässt sich nicht schreiben: %2").arg(m_capturePath, why);
             return false;
         }
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_capture = std::move(capture);
-        m_outputName = outputDeviceName();
         return true;
     }
     const Config c = config();
@@ -421,7 +453,6 @@ bool Engine::openOutput(QString *error)
             *error = tr("Die Audioausgabe (%1) lässt sich nicht öffnen.").arg(Config::driverTitle(c.audioDriver));
         return false;
     }
-    m_outputName = outputDeviceName();
     return true;
 }
 
@@ -432,7 +463,13 @@ void Engine::closeOutput()
         delete_fluid_audio_driver(m_driver);
         m_driver = nullptr;
     }
-    m_capture.reset();
+    std::unique_ptr<Capture> capture;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        capture = std::move(m_capture);
+    }
+    // Finished outside the lock: joining the render thread may take a moment.
+    capture.reset();
 }
 
 QString Engine::outputDeviceName() const

@@ -121,6 +121,9 @@ private:
     void setupChannelLocked(int ch);
     bool selectProgramLocked(int ch);
     void applyVolPanLocked(int ch);
+    void noteOnLocked(int ch, int key, int velocity, double retuneCents);
+    void noteOffLocked(int ch, int key);
+    void allNotesOffLocked(int ch);
     void shutdown();
 
     mutable std::mutex m_mutex;
@@ -128,9 +131,9 @@ private:
     fluid_settings_t *m_settings = nullptr;
     fluid_synth_t *m_synth = nullptr;
     fluid_audio_driver_t *m_driver = nullptr;
+    // Set and reset by the GUI thread under the mutex; the note calls read it.
     std::unique_ptr<Capture> m_capture;
     QString m_capturePath;
-    QString m_outputName;
     int m_sfId = -1;
     QString m_sfPath;
     Config m_config;

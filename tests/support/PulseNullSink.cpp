@@ -1,10 +1,9 @@
 #include "PulseNullSink.h"
 
-#include "TestSupport.h"
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace testing {
@@ -14,11 +13,25 @@ namespace {
 
 constexpr int START_TIMEOUT_MS = 15000;
 
+bool haveProgram(const QString &name)
+{
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+// Runs pactl against the server; true on exit code 0.
+bool pactlAnswers(const QString &server)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("pactl", {"--server=" + server, "info"});
+    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 } // namespace
 
 bool PulseNullSink::available()
 {
-    return haveTool("pulseaudio") && haveTool("pactl") && haveTool("parec");
+    return haveProgram("pulseaudio") && haveProgram("pactl") && haveProgram("parec");
 }
 
 PulseNullSink::PulseNullSink()
@@ -77,8 +90,7 @@ bool PulseNullSink::waitUntilAnswering(int timeoutMs)
     while (t.elapsed() < timeoutMs) {
         if (m_daemon.state() == QProcess::NotRunning)
             return false;
-        QString out;
-        if (runTool("pactl", {"--server=" + m_server, "info"}, &out, 5000))
+        if (pactlAnswers(m_server))
             return true;
         QThread::msleep(100);
     }
