@@ -30,7 +30,6 @@ ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
 # -- asan: start-up, settings and the single-instance channel
 ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp test_gui_app"
-
 # -- asan: sound module
 ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune test_sound_bridge"
 TSAN_TARGETS=""
