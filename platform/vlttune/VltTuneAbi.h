@@ -50,6 +50,14 @@ enum EntryPoint : int {
 // A slot of the table; cast to the entry point's own type before calling.
 using EntryFn = void (*)();
 
+// Puts an entry point into a table; naming its type makes a function of another
+// signature fail to compile.
+template <typename Fn>
+void putEntry(EntryFn *table, int n, Fn fn)
+{
+    table[n] = reinterpret_cast<EntryFn>(fn);
+}
+
 // The exported function that hands out the table; *count receives ENTRY_COUNT.
 constexpr const char TABLE_FUNCTION[] = "vltTuneEntryTable";
 using TableFn = const EntryFn *(*)(int *count);

@@ -215,38 +215,31 @@ int epSetIcon(int id, const QIcon *icon)
 
 using Table = std::array<EntryFn, ENTRY_COUNT>;
 
-// The entry point's type is named, so a function of another signature does not compile.
-template <typename Fn>
-void putEntry(Table &t, int n, Fn fn)
-{
-    t[size_t(n)] = reinterpret_cast<EntryFn>(fn);
-}
-
 const EntryFn *entryTable()
 {
     static const Table table = [] {
         Table t{};
-        putEntry<VersionFn>(t, EP_VERSION, &epVersion);
-        putEntry<ModuleObjectFn>(t, EP_MODULE_OBJECT, &epModuleObject);
-        putEntry<CreateVoiceFn>(t, EP_CREATE_VOICE, &epCreateVoice);
-        putEntry<DeleteVoiceFn>(t, EP_DELETE_VOICE, &epDeleteVoice);
-        putEntry<SetVoiceFn>(t, EP_SET_VOICE, &epSetVoice);
-        putEntry<GetVoiceFn>(t, EP_GET_VOICE, &epGetVoice);
-        putEntry<NotesOffFn>(t, EP_NOTES_OFF, &epNotesOff);
+        putEntry<VersionFn>(t.data(), EP_VERSION, &epVersion);
+        putEntry<ModuleObjectFn>(t.data(), EP_MODULE_OBJECT, &epModuleObject);
+        putEntry<CreateVoiceFn>(t.data(), EP_CREATE_VOICE, &epCreateVoice);
+        putEntry<DeleteVoiceFn>(t.data(), EP_DELETE_VOICE, &epDeleteVoice);
+        putEntry<SetVoiceFn>(t.data(), EP_SET_VOICE, &epSetVoice);
+        putEntry<GetVoiceFn>(t.data(), EP_GET_VOICE, &epGetVoice);
+        putEntry<NotesOffFn>(t.data(), EP_NOTES_OFF, &epNotesOff);
         // EP_TEMPLATE_EDITOR stays empty: the staff template editor is not built yet.
-        putEntry<SoundFlagsFn>(t, EP_SOUND_FLAGS, &epSoundFlags);
-        putEntry<SoundFontDlgFn>(t, EP_SOUND_FONT_DLG, &epSoundFontDlg);
-        putEntry<NotesOnFn>(t, EP_NOTES_ON, &epNotesOn);
-        putEntry<SetupDlgFn>(t, EP_SETUP_DLG, &epSetupDlg);
-        putEntry<SetOptionFn>(t, EP_SET_OPTION, &epSetOption);
-        putEntry<SetTempoFn>(t, EP_SET_TEMPO, &epSetTempo);
-        putEntry<InitFn>(t, EP_INIT, &epInit);
-        putEntry<ExitFn>(t, EP_EXIT, &epExit);
-        putEntry<ChooseSoundFn>(t, EP_CHOOSE_SOUND, &epChooseSound);
-        putEntry<SetLanguageFn>(t, EP_SET_LANGUAGE, &epSetLanguage);
-        putEntry<LoadSoundsFn>(t, EP_LOAD_SOUNDS, &epLoadSounds);
-        putEntry<DescribeFn>(t, EP_DESCRIBE, &epDescribe);
-        putEntry<SetIconFn>(t, EP_SET_ICON, &epSetIcon);
+        putEntry<SoundFlagsFn>(t.data(), EP_SOUND_FLAGS, &epSoundFlags);
+        putEntry<SoundFontDlgFn>(t.data(), EP_SOUND_FONT_DLG, &epSoundFontDlg);
+        putEntry<NotesOnFn>(t.data(), EP_NOTES_ON, &epNotesOn);
+        putEntry<SetupDlgFn>(t.data(), EP_SETUP_DLG, &epSetupDlg);
+        putEntry<SetOptionFn>(t.data(), EP_SET_OPTION, &epSetOption);
+        putEntry<SetTempoFn>(t.data(), EP_SET_TEMPO, &epSetTempo);
+        putEntry<InitFn>(t.data(), EP_INIT, &epInit);
+        putEntry<ExitFn>(t.data(), EP_EXIT, &epExit);
+        putEntry<ChooseSoundFn>(t.data(), EP_CHOOSE_SOUND, &epChooseSound);
+        putEntry<SetLanguageFn>(t.data(), EP_SET_LANGUAGE, &epSetLanguage);
+        putEntry<LoadSoundsFn>(t.data(), EP_LOAD_SOUNDS, &epLoadSounds);
+        putEntry<DescribeFn>(t.data(), EP_DESCRIBE, &epDescribe);
+        putEntry<SetIconFn>(t.data(), EP_SET_ICON, &epSetIcon);
         return t;
     }();
     return table.data();

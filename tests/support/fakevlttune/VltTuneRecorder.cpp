@@ -1,5 +1,9 @@
-#include "VltTuneRecorder.h"
-
+// The recording test module: a library named "vlttune" that logs every entry point
+// call with its arguments and record bytes, and answers as the test scripts it.
+// Tests reach its control functions through QLibrary (VltTuneRecorderControl). Its
+// module object is the module's own class, with the same two signals.
+#include "VltTuneAbi.h"
+#include "VltTuneObject.h"
 #include "VltTuneRecords.h"
 
 #include <QByteArray>
@@ -13,12 +17,6 @@
 #include <cstring>
 #include <mutex>
 
-VltTuneRecorderObject::VltTuneRecorderObject(QObject *parent)
-    : QObject(parent)
-{
-    setObjectName("vlttuneRecorderObject");
-}
-
 namespace {
 
 using namespace VltTune;
@@ -31,7 +29,7 @@ struct Recorder
     QHash<QByteArray, QByteArray> bytes;
     int nextVoice = 1;
     int nextNote = 1000;
-    VltTuneRecorderObject *object = nullptr;
+    vlttuneObject *object = nullptr;
     QByteArray logText;
 };
 
@@ -114,7 +112,7 @@ QObject *epModuleObject()
         return nullptr;
     std::lock_guard<std::mutex> lock(rec().mutex);
     if (!rec().object)
-        rec().object = new VltTuneRecorderObject;
+        rec().object = new vlttuneObject;
     return rec().object;
 }
 
@@ -264,12 +262,6 @@ int epSetIcon(int id, const QIcon *icon)
 
 using Table = std::array<EntryFn, ENTRY_COUNT>;
 
-template <typename Fn>
-void putEntry(Table &t, int n, Fn fn)
-{
-    t[size_t(n)] = reinterpret_cast<EntryFn>(fn);
-}
-
 } // namespace
 
 // The table as scripted now: "empty.N" = 1 leaves slot N empty.
@@ -277,27 +269,27 @@ extern "C" Q_DECL_EXPORT const EntryFn *vltTuneEntryTable(int *count)
 {
     static Table t;
     t = Table{};
-    putEntry<VersionFn>(t, EP_VERSION, &epVersion);
-    putEntry<ModuleObjectFn>(t, EP_MODULE_OBJECT, &epModuleObject);
-    putEntry<CreateVoiceFn>(t, EP_CREATE_VOICE, &epCreateVoice);
-    putEntry<DeleteVoiceFn>(t, EP_DELETE_VOICE, &epDeleteVoice);
-    putEntry<SetVoiceFn>(t, EP_SET_VOICE, &epSetVoice);
-    putEntry<GetVoiceFn>(t, EP_GET_VOICE, &epGetVoice);
-    putEntry<NotesOffFn>(t, EP_NOTES_OFF, &epNotesOff);
-    putEntry<TemplateEditorFn>(t, EP_TEMPLATE_EDITOR, &epTemplateEditor);
-    putEntry<SoundFlagsFn>(t, EP_SOUND_FLAGS, &epSoundFlags);
-    putEntry<SoundFontDlgFn>(t, EP_SOUND_FONT_DLG, &epSoundFontDlg);
-    putEntry<NotesOnFn>(t, EP_NOTES_ON, &epNotesOn);
-    putEntry<SetupDlgFn>(t, EP_SETUP_DLG, &epSetupDlg);
-    putEntry<SetOptionFn>(t, EP_SET_OPTION, &epSetOption);
-    putEntry<SetTempoFn>(t, EP_SET_TEMPO, &epSetTempo);
-    putEntry<InitFn>(t, EP_INIT, &epInit);
-    putEntry<ExitFn>(t, EP_EXIT, &epExit);
-    putEntry<ChooseSoundFn>(t, EP_CHOOSE_SOUND, &epChooseSound);
-    putEntry<SetLanguageFn>(t, EP_SET_LANGUAGE, &epSetLanguage);
-    putEntry<LoadSoundsFn>(t, EP_LOAD_SOUNDS, &epLoadSounds);
-    putEntry<DescribeFn>(t, EP_DESCRIBE, &epDescribe);
-    putEntry<SetIconFn>(t, EP_SET_ICON, &epSetIcon);
+    putEntry<VersionFn>(t.data(), EP_VERSION, &epVersion);
+    putEntry<ModuleObjectFn>(t.data(), EP_MODULE_OBJECT, &epModuleObject);
+    putEntry<CreateVoiceFn>(t.data(), EP_CREATE_VOICE, &epCreateVoice);
+    putEntry<DeleteVoiceFn>(t.data(), EP_DELETE_VOICE, &epDeleteVoice);
+    putEntry<SetVoiceFn>(t.data(), EP_SET_VOICE, &epSetVoice);
+    putEntry<GetVoiceFn>(t.data(), EP_GET_VOICE, &epGetVoice);
+    putEntry<NotesOffFn>(t.data(), EP_NOTES_OFF, &epNotesOff);
+    putEntry<TemplateEditorFn>(t.data(), EP_TEMPLATE_EDITOR, &epTemplateEditor);
+    putEntry<SoundFlagsFn>(t.data(), EP_SOUND_FLAGS, &epSoundFlags);
+    putEntry<SoundFontDlgFn>(t.data(), EP_SOUND_FONT_DLG, &epSoundFontDlg);
+    putEntry<NotesOnFn>(t.data(), EP_NOTES_ON, &epNotesOn);
+    putEntry<SetupDlgFn>(t.data(), EP_SETUP_DLG, &epSetupDlg);
+    putEntry<SetOptionFn>(t.data(), EP_SET_OPTION, &epSetOption);
+    putEntry<SetTempoFn>(t.data(), EP_SET_TEMPO, &epSetTempo);
+    putEntry<InitFn>(t.data(), EP_INIT, &epInit);
+    putEntry<ExitFn>(t.data(), EP_EXIT, &epExit);
+    putEntry<ChooseSoundFn>(t.data(), EP_CHOOSE_SOUND, &epChooseSound);
+    putEntry<SetLanguageFn>(t.data(), EP_SET_LANGUAGE, &epSetLanguage);
+    putEntry<LoadSoundsFn>(t.data(), EP_LOAD_SOUNDS, &epLoadSounds);
+    putEntry<DescribeFn>(t.data(), EP_DESCRIBE, &epDescribe);
+    putEntry<SetIconFn>(t.data(), EP_SET_ICON, &epSetIcon);
     for (int n = 0; n < ENTRY_COUNT; ++n)
         if (value(QByteArray("empty." + QByteArray::number(n)).constData(), 0))
             t[size_t(n)] = nullptr;
