@@ -462,13 +462,18 @@ TEST_F(ScoreSoundRecorded, ModuleSignalsReachTheBridge)
 
 // ---- the real module
 
-TEST(ScoreSoundModule, LoadsTheRealModuleFromTheProgramFolder)
+// Twice: a second bridge loads the module again after the first unloaded it (its
+// FluidSynth stays usable).
+TEST(ScoreSoundModule, LoadsTheRealModuleFromTheProgramFolderAgainAndAgain)
 {
-    ScoreSound s("de");
-    ASSERT_TRUE(s.init({makeTempDir("scoresound-none"), vltTuneModuleDir()}, false)) << s.lastError().toStdString();
-    EXPECT_EQ(s.version(), "1.0.0.1");
-    EXPECT_EQ(s.templateEditor(0), nullptr); // the staff template editor is not there yet
-    EXPECT_EQ(s.notesOn({ScoreSoundNote{12345, 60, 80, 0}}), QVector<int>({-1}));
+    for (int round = 0; round < 2; ++round) {
+        ScoreSound s("de");
+        ASSERT_TRUE(s.init({makeTempDir("scoresound-none"), vltTuneModuleDir()}, false))
+            << s.lastError().toStdString();
+        EXPECT_EQ(s.version(), "1.0.0.1");
+        EXPECT_EQ(s.templateEditor(0), nullptr); // the staff template editor is not there yet
+        EXPECT_EQ(s.notesOn({ScoreSoundNote{12345, 60, 80, 0}}), QVector<int>({-1}));
+    }
 }
 
 } // namespace
