@@ -1,9 +1,8 @@
 #pragma once
 // The bridge to the sound module "vlttune", a library loaded at run time from one of
 // a list of folders. It asks the library for its table of numbered entry points and
-// offers what the sound manager and the note sequencer use: module voices from
-// staff sounds, their volume and pan, note lists on and off, the module's dialogs,
-// sound descriptions, its version and icons.
+// offers what the sound manager and the note sequencer use: the volume and pan of
+// module voices, note lists on and off, the module's dialogs, its version and icons.
 //
 // The module's own playback of score documents is never used by this program; the
 // bridge leaves it out.
