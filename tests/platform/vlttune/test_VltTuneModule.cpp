@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMetaMethod>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -582,6 +583,33 @@ TEST_F(VltTuneModule, SoundFontDialogStoresTheChosenFileOnOk)
     SoundRecord s;
     s.program = 0;
     EXPECT_EQ(describe(s, DESCRIBE_SOUND_TEXTS).value(1), "chosen.sf2");
+}
+
+TEST_F(VltTuneModule, SoundFontDialogPlaysATestNote)
+{
+    if (systemFont().isEmpty())
+        GTEST_SKIP() << "no FluidR3_GM.sf2";
+    const QString path = m_dir + "/testnote.wav";
+    module().setCapture(path);
+    auto open = [] { return module().call<SoundFontDlgFn>(EP_SOUND_FONT_DLG, nullptr, SOUND_FONT_DLG_ALWAYS,
+                                                          static_cast<const QString *>(nullptr),
+                                                          static_cast<const QString *>(nullptr)); };
+    withDialog(open, [](QDialog *dlg) {
+        auto *bu = dlg->findChild<QPushButton *>("buTestNote");
+        ASSERT_NE(bu, nullptr);
+        ASSERT_TRUE(bu->isEnabled());
+        bu->click();
+        QThread::msleep(500);
+    }, false);
+    module().setCapture(QString());
+    PcmAudio audio;
+    ASSERT_TRUE(readPcmWave(path, &audio));
+    const std::vector<float> m = audio.mono();
+    const int start = firstSoundFrame(m, audio.rate, 0.01);
+    ASSERT_GE(start, 0) << "no test note";
+    EXPECT_NEAR(centsBetween(261.63, peakFrequencyHz(m, start + audio.rate / 20, audio.rate / 4, audio.rate,
+                                                     240.0, 285.0)),
+                0.0, 30.0);
 }
 
 TEST_F(VltTuneModule, SetupDialogStoresDriverGainAndReverbOnOk)
