@@ -1,236 +1,114 @@
-// Sound playback through the sound module "vlttune" (loaded from the program's
-// folder, as the program loads it):
-// - BM_VltTuneNoteLatency: from the bridge's notesOn to the first sound of the note,
-//   with the module's default audio driver (FluidSynth's PulseAudio driver) on a
-//   private PulseAudio server with a null sink, whose monitor parec records at 2 ms
-//   latency (that recorder's own delay is inside the figure). Counters:
-//   latencyMedianMs, latencyMaxMs over the notes; missed, notes not heard within 1 s.
-// - BM_SequencerStep8Voices: the note sequencer's work per 10 ms step with 8 voices
-//   each playing a three-note chord that changes every 100 ms, through the bridge to
-//   the module (capture output). Counters: stepMeanUs, stepMaxUs, steps.
-// The module's settings live in a temporary folder for the run.
-#include "ProgramClock.h"
-#include "PulseNullSink.h"
-#include "VltTuneAbi.h"
-#include "VltTuneRecords.h"
-#include "kernel/sound/CAsyncSoundSamplePlayer.h"
-#include "vltHelper/ScoreSound.h"
-#include "wave/CTempoMap.h"
+// The resynthesis as playback runs it with the default set-up (50 blocks per
+// second, 200 ms latency) on the spectrum of a 44.1 kHz recording (22050 Hz,
+// 1025 bins): one block, mono and stereo, phase correction modes 1 and 2, with
+// the sample changing every block. The counter hopShare is the block's time
+// over its 20 ms hop. And one mixer pass converting one device period.
+#include "kernel/sound/CDurSoundSynth.h"
+#include "kernel/sound/CSoundCapture.h"
+#include "kernel/sound/CSoundOutput.h"
+#include "wave/CWavePool.h"
+#include "wave/CWaveSpectrum.h"
+#include "wave/WaveSpectrumCalc.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <algorithm>
 #include <cmath>
 #include <memory>
-#include <vector>
+#include <random>
 
 namespace {
 
-using namespace VltTune;
-
-const char *const SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-
-// A core application (QProcess wants one) and a settings folder of the run's own.
-void ensureApp()
+// Two seconds of a chord with overtones and a little noise, other notes per channel.
+const CWaveSpectrum &soundSpectrum(int channel)
 {
-    static QTemporaryDir config;
-    static std::unique_ptr<QCoreApplication> app;
-    if (QCoreApplication::instance())
-        return;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    static int argc = 1;
-    static char name[] = "marisco-bench";
-    static char *argv[] = {name, nullptr};
-    app = std::make_unique<QCoreApplication>(argc, argv);
-}
-
-// The module's table, for what the bridge does not offer from records yet.
-class ModuleTable
-{
-public:
-    ModuleTable()
-        : m_lib(QStringLiteral(MARISCO_VLTTUNE_DIR) + "/vlttune")
-    {
-        if (m_lib.load())
-            if (auto fn = reinterpret_cast<TableFn>(m_lib.resolve(TABLE_FUNCTION)))
-                m_table = fn(&m_count);
-    }
-
-    bool ok() const { return m_table && m_count == ENTRY_COUNT; }
-
-    int createVoice(int program) const
-    {
-        VoiceRecord r;
-        r.program7 = quint8(program);
-        r.sound.program = program;
-        const QByteArray b = r.encode();
-        const int h = reinterpret_cast<CreateVoiceFn>(m_table[EP_CREATE_VOICE])(
-            reinterpret_cast<const uchar *>(b.constData()), b.size());
-        if (h >= 0 && reinterpret_cast<LoadSoundsFn>(m_table[EP_LOAD_SOUNDS])(h) < 0)
-            return -1;
-        return h;
-    }
-
-    void deleteVoice(int h) const { reinterpret_cast<DeleteVoiceFn>(m_table[EP_DELETE_VOICE])(h); }
-
-    void setCapture(const QString &path)
-    {
-        if (auto fn = reinterpret_cast<CaptureFn>(m_lib.resolve(CAPTURE_FUNCTION))) {
-            const QByteArray p = path.toUtf8();
-            fn(path.isEmpty() ? nullptr : p.constData());
+    static std::unique_ptr<CWaveSpectrum> spectra[2];
+    if (!spectra[channel]) {
+        CWavePool pool(2 * 44100);
+        pool.setSampleRate(44100);
+        std::mt19937 rng(unsigned(5 + channel));
+        std::normal_distribution<double> noise(0.0, 0.005);
+        const double base[2][3] = {{261.63, 329.63, 392.0}, {220.0, 277.18, 329.63}};
+        for (int i = 0; i < pool.numSamples(); ++i) {
+            const double t = i / 44100.0;
+            double v = noise(rng);
+            for (double f : base[channel])
+                for (int h = 1; h <= 5; ++h)
+                    v += 0.1 / h * std::sin(2 * M_PI * f * h * t);
+            pool.samples[size_t(i)] = float(v);
         }
+        QString error;
+        spectra[channel].reset(Wave_createFFTSpectrumFromPool(&pool, nullptr, 1, 0, pool.numSamples() - 1,
+                                                              Wave_calcFFTSize(0.1, 44100), 100.0, 1, 2.0, true,
+                                                              true, 10000.0, &error, nullptr));
     }
-
-private:
-    QLibrary m_lib;
-    const EntryFn *m_table = nullptr;
-    int m_count = 0;
-};
-
-double steadySec()
-{
-    return getTimeSec();
+    return *spectra[channel];
 }
 
-// Reads parec's raw 16-bit mono stream until a sample above the threshold arrives;
-// the time that sample entered the recorder, or -1 after timeoutSec.
-double firstSoundTime(QProcess &parec, double timeoutSec, double threshold)
+void resynthesisBlock(benchmark::State &state)
 {
-    const double until = steadySec() + timeoutSec;
-    QByteArray pending;
-    while (steadySec() < until) {
-        if (!parec.waitForReadyRead(20))
-            continue;
-        const double arrived = steadySec();
-        pending += parec.readAll();
-        const int frames = pending.size() / 2;
-        const auto *s = reinterpret_cast<const qint16 *>(pending.constData());
-        for (int i = 0; i < frames; ++i)
-            if (std::abs(s[i]) > threshold * 32768.0)
-                return arrived - double(frames - i) / 44100.0;
-        pending = pending.right(pending.size() % 2);
-    }
-    return -1.0;
-}
-
-void drain(QProcess &parec, int ms)
-{
-    const double until = steadySec() + ms / 1000.0;
-    while (steadySec() < until) {
-        parec.waitForReadyRead(10);
-        parec.readAll();
-    }
-}
-
-void BM_VltTuneNoteLatency(benchmark::State &state)
-{
-    ensureApp();
-    if (!testing::marisco::PulseNullSink::available() || !QFileInfo::exists(SOUND_FONT)) {
-        state.SkipWithError("needs pulseaudio, pactl, parec and FluidR3_GM.sf2");
+    const bool stereo = state.range(0) == 2;
+    const int phaseMode = int(state.range(1));
+    const CWaveSpectrum &left = soundSpectrum(0);
+    const CWaveSpectrum &right = soundSpectrum(1);
+    CSoundCapture capture;
+    CSoundOutput output(&capture);
+    output.setFormat(QString(), stereo, left.waveRate(), 10.0, 0.2);
+    const int key = output.addChannel();
+    CDurSoundSynth synth;
+    // The output does not run: after the pre-roll the synthesiser's own thread
+    // waits, and the blocks here are the only ones made.
+    if (!synth.init(&output, key, stereo, &left, 50.0, phaseMode, 1, &left.sample(0), nullptr,
+                    stereo ? &right.sample(0) : nullptr, true, nullptr, 10.0, 1.0)) {
+        state.SkipWithError(synth.lastError().toUtf8().constData());
         return;
     }
-    testing::marisco::PulseNullSink sink;
-    ModuleTable table;
-    VltHelper::ScoreSound bridge("de");
-    if (!sink.ok() || !table.ok() || !bridge.init({QStringLiteral(MARISCO_VLTTUNE_DIR)}, false)) {
-        state.SkipWithError("no null sink or no module");
-        return;
-    }
-    table.setCapture(QString()); // the default audio driver
-    const int voice = table.createVoice(115); // wood block: a sharp attack
-    QProcess parec;
-    parec.start("parec", {"--server=" + sink.server(), "--device=" + sink.monitorSource(), "--raw",
-                          "--format=s16le", "--rate=44100", "--channels=1", "--latency-msec=2",
-                          "--process-time-msec=2"});
-    if (voice < 0 || !parec.waitForStarted(5000)) {
-        state.SkipWithError("no voice or no recorder");
-        return;
-    }
-    std::vector<double> latencies;
-    int missed = 0;
+    int s = 0;
     for (auto _ : state) {
-        for (int n = 0; n < 12; ++n) {
-            drain(parec, 300);
-            const double t0 = steadySec();
-            const QVector<int> notes = bridge.notesOn({VltHelper::ScoreSoundNote{voice, 76, 120, 0}});
-            const double heard = firstSoundTime(parec, 1.0, 0.01);
-            bridge.notesOff(notes);
-            if (heard < 0.0)
-                ++missed;
-            else
-                latencies.push_back(heard - t0);
-        }
+        s = (s + 1) % left.numSamples();
+        synth.changeSamples(&left.sample(s), nullptr, stereo ? &right.sample(s) : nullptr);
+        synth.synthesizeBlock(true, false);
     }
-    parec.terminate();
-    parec.waitForFinished(3000);
-    table.deleteVoice(voice);
-    std::sort(latencies.begin(), latencies.end());
-    state.counters["latencyMedianMs"] = latencies.empty() ? -1.0 : 1000.0 * latencies[latencies.size() / 2];
-    state.counters["latencyMaxMs"] = latencies.empty() ? -1.0 : 1000.0 * latencies.back();
-    state.counters["missed"] = missed;
+    state.counters["hopShare"] =
+        benchmark::Counter(double(state.iterations()) * 0.02, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    synth.requestStop();
+    while (synth.running())
+        QThread::msleep(1);
 }
-BENCHMARK(BM_VltTuneNoteLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(resynthesisBlock)
+    ->ArgNames({"channels", "phaseMode"})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({2, 1})
+    ->Args({2, 2})
+    ->Unit(benchmark::kMicrosecond);
 
-// Three notes per voice, a new chord (new ids) every 100 ms.
-void chordCallback(void *, int hVoice, int, double rhythmT, CSoundSample &sample)
+// One pass converting one device period (1024 stereo frames) from the rings
+// into the capture; the capture's buffer takes every period of the run.
+void mixerPass(benchmark::State &state)
 {
-    const int step = int(std::floor(rhythmT / 0.1));
-    for (int k = 0; k < 3; ++k) {
-        CSoundSampleNote n;
-        n.pitch = quint8(48 + (hVoice * 5 + step * 7 + k * 4) % 36);
-        n.id = step * 1000 + k;
-        n.tuning = 79;
-        sample.insertByPitch(n);
-    }
-}
-
-void BM_SequencerStep8Voices(benchmark::State &state)
-{
-    ensureApp();
-    if (!QFileInfo::exists(SOUND_FONT)) {
-        state.SkipWithError("needs FluidR3_GM.sf2");
+    const int period = 1024, passes = 200;
+    CSoundCapture capture(period);
+    CSoundOutput output(&capture);
+    output.setFormat(QString(), true, 22050, 20.0, 10.0);
+    const int key = output.addChannel();
+    output.setChannelActive(key, true);
+    std::vector<float> block(period);
+    for (int i = 0; i < period; ++i)
+        block[size_t(i)] = float(0.5 * std::sin(0.01 * i));
+    if (!output.openDevice()) {
+        state.SkipWithError("capture did not open");
         return;
     }
-    QTemporaryDir dir;
-    ModuleTable table;
-    VltHelper::ScoreSound bridge("de");
-    if (!table.ok() || !bridge.init({QStringLiteral(MARISCO_VLTTUNE_DIR)}, false)) {
-        state.SkipWithError("no module");
-        return;
-    }
-    table.setCapture(dir.path() + "/capture.wav");
-    QVector<int> voices;
-    for (int i = 0; i < 8; ++i)
-        voices << table.createVoice(i * 8);
-    const CSoundSampleEventList list{{0.0, CSoundSample()}};
-    const QVector<const CSoundSampleEventList *> lists(voices.size(), &list);
-    CTempoMap map(1.0);
-    CAsyncSoundSamplePlayer seq;
-    seq.setModule(&bridge);
-    seq.setCallback(nullptr, &chordCallback);
-    CAsyncSoundSamplePlayer::StepTimes times;
     for (auto _ : state) {
-        seq.resetStepTimes();
-        seq.playAuto(0.0, 1.0, 0.0, -1.0, &map, voices, lists, getTimeSec(), 0.0, 0.0, 0, 0.0);
-        QThread::msleep(3000);
-        seq.stop();
-        times = seq.stepTimes();
-        state.SetIterationTime(times.steps ? times.totalSec / double(times.steps) : 0.0);
+        state.PauseTiming();
+        output.writeBufferData(key, &block, &block);
+        state.ResumeTiming();
+        output.mixerPass();
     }
-    for (int v : voices)
-        table.deleteVoice(v);
-    table.setCapture(QString());
-    state.counters["stepMeanUs"] = times.steps ? 1e6 * times.totalSec / double(times.steps) : -1.0;
-    state.counters["stepMaxUs"] = 1e6 * times.maxSec;
-    state.counters["steps"] = double(times.steps);
+    output.closeDevice();
+    if (capture.frames() != qint64(passes) * period)
+        state.SkipWithError("a pass did not write its period");
 }
-BENCHMARK(BM_SequencerStep8Voices)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(mixerPass)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -30,6 +30,10 @@ ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
 # -- asan: start-up, settings and the single-instance channel
 ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp test_gui_app"
+# -- asan: score library, voice table
+ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
+# -- asan: sound playback
+ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
 # -- asan: sound module
 ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune test_sound_bridge"
 TSAN_TARGETS=""
@@ -42,6 +46,8 @@ TSAN_TARGETS="$TSAN_TARGETS test_document_notes_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_recog_tonearea_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_beats_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"
+# -- tsan: sound playback
+TSAN_TARGETS="$TSAN_TARGETS test_sound_output"
 # -- tsan: sound module
 TSAN_TARGETS="$TSAN_TARGETS test_platform_vlttune_threads"
 
