@@ -1,5 +1,7 @@
 #include "AudioCheck.h"
 
+#include "SoundTestSupport.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -17,35 +19,14 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-double windowedMagnitude(const std::vector<float> &x, int from, int count, int rate, double hz)
-{
-    const double w = 2.0 * M_PI * hz / rate;
-    double re = 0.0, im = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / (count - 1));
-        const double v = hann * x[size_t(from + i)];
-        re += v * std::cos(w * i);
-        im -= v * std::sin(w * i);
-    }
-    return std::hypot(re, im);
-}
-
-std::vector<double> frameLevels(const std::vector<float> &x, int frameLen)
-{
-    std::vector<double> levels;
-    for (int i = 0; i + frameLen <= int(x.size()); i += frameLen)
-        levels.push_back(rms(x, i, frameLen));
-    return levels;
-}
-
 } // namespace
 
-std::vector<float> PcmAudio::mono() const
+std::vector<double> PcmAudio::mono() const
 {
-    std::vector<float> m(size_t(frames()), 0.0f);
-    for (const std::vector<float> &c : channels)
+    std::vector<double> m(size_t(frames()), 0.0);
+    for (const std::vector<double> &c : channels)
         for (size_t i = 0; i < m.size(); ++i)
-            m[i] += c[i] / float(channels.size());
+            m[i] += c[i] / double(channels.size());
     return m;
 }
 
@@ -81,13 +62,10 @@ bool readPcmWave(const QString &path, PcmAudio *out, QString *error)
                 setError(error, "no 16-bit format before the data");
                 return false;
             }
-            const qint64 bytes = std::min<qint64>(size, b.size() - body);
-            const qint64 frames = bytes / (2 * channels);
-            out->channels.assign(size_t(channels), std::vector<float>(size_t(frames)));
-            for (qint64 i = 0; i < frames; ++i)
-                for (int c = 0; c < channels; ++c)
-                    out->channels[size_t(c)][size_t(i)] =
-                        qFromLittleEndian<qint16>(p + body + 2 * (i * channels + c)) / 32768.0f;
+            const QByteArray data = b.mid(int(body), int(std::min<qint64>(size, b.size() - body)));
+            out->channels.clear();
+            for (int c = 0; c < channels; ++c)
+                out->channels.push_back(soundtest::channelOf(data, channels, c));
             return true;
         }
         pos = body + size + (size & 1);
@@ -96,44 +74,11 @@ bool readPcmWave(const QString &path, PcmAudio *out, QString *error)
     return false;
 }
 
-double rms(const std::vector<float> &x, int from, int count)
-{
-    const int a = std::max(0, from);
-    const int e = std::min(int(x.size()), from + count);
-    if (e <= a)
-        return 0.0;
-    double sum = 0.0;
-    for (int i = a; i < e; ++i)
-        sum += double(x[size_t(i)]) * x[size_t(i)];
-    return std::sqrt(sum / (e - a));
-}
-
-double peakFrequencyHz(const std::vector<float> &x, int from, int count, int rate, double loHz, double hiHz)
-{
-    from = std::max(0, from);
-    count = std::min(count, int(x.size()) - from);
-    if (count < 2)
-        return 0.0;
-    auto best = [&](double lo, double hi, double step) {
-        double bestHz = lo, bestMag = -1.0;
-        for (double hz = lo; hz <= hi; hz += step) {
-            const double m = windowedMagnitude(x, from, count, rate, hz);
-            if (m > bestMag) {
-                bestMag = m;
-                bestHz = hz;
-            }
-        }
-        return bestHz;
-    };
-    const double coarse = best(loHz, hiHz, 0.5);
-    return best(coarse - 0.5, coarse + 0.5, 0.01);
-}
-
-int firstSoundFrame(const std::vector<float> &x, int rate, double threshold)
+int firstSoundFrame(const std::vector<double> &x, int rate, double threshold)
 {
     const int frameLen = std::max(1, rate / 200);
     for (int i = 0; i + frameLen <= int(x.size()); i += frameLen)
-        if (rms(x, i, frameLen) > threshold) {
+        if (soundtest::rms(x, i, frameLen) > threshold) {
             for (int k = i; k < i + frameLen; ++k)
                 if (std::fabs(x[size_t(k)]) > threshold)
                     return k;
@@ -142,10 +87,12 @@ int firstSoundFrame(const std::vector<float> &x, int rate, double threshold)
     return -1;
 }
 
-int countStrikes(const std::vector<float> &x, int rate, double threshold, double minGapSec)
+int countStrikes(const std::vector<double> &x, int rate, double threshold, double minGapSec)
 {
     const int frameLen = std::max(1, rate / 100);
-    const std::vector<double> levels = frameLevels(x, frameLen);
+    std::vector<double> levels;
+    for (int i = 0; i + frameLen <= int(x.size()); i += frameLen)
+        levels.push_back(soundtest::rms(x, i, frameLen));
     const int lookBack = 5;
     const int minGapFrames = int(std::lround(minGapSec * 100));
     int strikes = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// What sounded in a recording: a 16-bit PCM WAVE file read into float channels, and
-// the measures the sound tests apply (level, the strongest frequency near an
-// expected one, the start of sound, strikes).
+// What sounded in a recording: a 16-bit PCM WAVE file read into channels of values
+// in [-1, 1], and the measures the sound-module tests add to those of
+// SoundTestSupport (level, peak frequency): the start of sound, strikes, cents.
 #include <QString>
 
 #include <vector>
@@ -12,31 +12,24 @@ namespace marisco {
 struct PcmAudio
 {
     int rate = 0;
-    // One vector per channel (a mono file has one), samples in [-1, 1].
-    std::vector<std::vector<float>> channels;
+    // One vector per channel (a mono file has one).
+    std::vector<std::vector<double>> channels;
 
     int frames() const { return channels.empty() ? 0 : int(channels[0].size()); }
     // The channels' mean (a mono view).
-    std::vector<float> mono() const;
+    std::vector<double> mono() const;
 };
 
 // Reads a RIFF WAVE of 16-bit PCM. A data chunk whose size field runs past the file
 // (a recording that was cut off) is taken as far as the file goes. False with *error.
 bool readPcmWave(const QString &path, PcmAudio *out, QString *error = nullptr);
 
-// Root mean square of x[from, from + count), clipped to the vector.
-double rms(const std::vector<float> &x, int from, int count);
-
-// The frequency between loHz and hiHz where the Hann-windowed spectrum of
-// x[from, from + count) peaks, found on a 0.01 Hz grid around the coarse maximum.
-double peakFrequencyHz(const std::vector<float> &x, int from, int count, int rate, double loHz, double hiHz);
-
 // The first frame whose 5 ms level exceeds threshold, or -1.
-int firstSoundFrame(const std::vector<float> &x, int rate, double threshold);
+int firstSoundFrame(const std::vector<double> &x, int rate, double threshold);
 
 // Strikes: 10 ms frames whose level rises above threshold and to more than twice
 // the lowest level of the 50 ms before; strikes closer than minGapSec count once.
-int countStrikes(const std::vector<float> &x, int rate, double threshold, double minGapSec = 0.1);
+int countStrikes(const std::vector<double> &x, int rate, double threshold, double minGapSec = 0.1);
 
 // Cents between two frequencies (b over a).
 double centsBetween(double aHz, double bHz);

@@ -56,7 +56,7 @@ PulseNullSink::PulseNullSink()
     m_daemon.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=false",
                                   "--log-target=stderr",
                                   "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                                  "-L", "module-null-sink sink_name=marisco_null rate=44100 channels=2"});
+                                  "-L", "module-null-sink sink_name=" + sinkName() + " rate=44100 channels=2"});
     if (!m_daemon.waitForStarted(5000)) {
         m_error = "pulseaudio did not start";
         return;
@@ -102,7 +102,7 @@ bool PulseNullSink::startRecording(const QString &wavPath)
     stopRecording();
     m_parec = std::make_unique<QProcess>();
     m_parec->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_parec->start("parec", {"--server=" + m_server, "--device=marisco_null.monitor", "--format=s16le",
+    m_parec->start("parec", {"--server=" + m_server, "--device=" + monitorSource(), "--format=s16le",
                              "--rate=44100", "--channels=2", "--latency-msec=10", "--file-format=wav", wavPath});
     return m_parec->waitForStarted(5000);
 }

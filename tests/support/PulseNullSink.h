@@ -28,8 +28,9 @@ public:
     // True when the pulseaudio, pactl and parec programs are installed.
     static bool available();
 
-    // The sink's monitor source, for recorders of one's own.
-    static QString monitorSource() { return "marisco_null.monitor"; }
+    // The null sink (the server's default) and its monitor source.
+    static QString sinkName() { return "marisco_null"; }
+    static QString monitorSource() { return sinkName() + ".monitor"; }
 
     // Records the sink's monitor (44100 Hz, stereo, 16 bit) into a WAVE file until
     // stopRecording; returns once parec runs.

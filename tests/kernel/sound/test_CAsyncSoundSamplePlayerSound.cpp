@@ -2,6 +2,7 @@
 // rendered into the module's capture file with the system's General MIDI font:
 // fine tuning, volume, pan, and a held note struck once.
 #include "AudioCheck.h"
+#include "SoundTestSupport.h"
 #include "ProgramClock.h"
 #include "TestSupport.h"
 #include "VltTuneSupport.h"
@@ -99,9 +100,9 @@ protected:
 
     static double pitchHz(const PcmAudio &a, double expectHz)
     {
-        const std::vector<float> m = a.mono();
+        const std::vector<double> m = a.mono();
         const int from = firstSoundFrame(m, a.rate, 0.01) + a.rate / 10;
-        return peakFrequencyHz(m, from, a.rate / 2, a.rate, expectHz - 30.0, expectHz + 30.0);
+        return soundtest::peakFrequency(m, from, a.rate / 2, a.rate, expectHz - 30.0, expectHz + 30.0);
     }
 
     VltTuneLibrary m_lib;
@@ -124,8 +125,8 @@ TEST_F(CAsyncSoundSamplePlayerSound, VolumeZeroIsSilent)
 {
     const PcmAudio heard = play(FLUTE, HeldNote{69, 0}, 0.5, 100);
     const PcmAudio silent = play(FLUTE, HeldNote{69, 0}, 0.5, 0);
-    EXPECT_GT(rms(heard.mono(), 0, heard.frames()), 0.005);
-    EXPECT_LT(rms(silent.mono(), 0, silent.frames()), 1e-4);
+    EXPECT_GT(soundtest::rms(heard.mono(), 0, heard.frames()), 0.005);
+    EXPECT_LT(soundtest::rms(silent.mono(), 0, silent.frames()), 1e-4);
 }
 
 TEST_F(CAsyncSoundSamplePlayerSound, PanToOneSideIsLouderThere)
@@ -134,8 +135,8 @@ TEST_F(CAsyncSoundSamplePlayerSound, PanToOneSideIsLouderThere)
     const PcmAudio right = play(FLUTE, HeldNote{69, 0}, 0.5, ScoreSound::UNCHANGED, 63);
     ASSERT_EQ(left.channels.size(), 2u);
     ASSERT_EQ(right.channels.size(), 2u);
-    const double ll = rms(left.channels[0], 0, left.frames()), lr = rms(left.channels[1], 0, left.frames());
-    const double rl = rms(right.channels[0], 0, right.frames()), rr = rms(right.channels[1], 0, right.frames());
+    const double ll = soundtest::rms(left.channels[0], 0, left.frames()), lr = soundtest::rms(left.channels[1], 0, left.frames());
+    const double rl = soundtest::rms(right.channels[0], 0, right.frames()), rr = soundtest::rms(right.channels[1], 0, right.frames());
     // The font's own stereo placement of its samples stays: clearly louder, not only
     // on one side.
     EXPECT_GT(ll, 1.5 * lr) << ll << " " << lr;

@@ -1,6 +1,7 @@
 // The sound module through its default audio driver: FluidSynth's PulseAudio driver
 // on a private PulseAudio server with a null sink, whose monitor is recorded.
 #include "AudioCheck.h"
+#include "SoundTestSupport.h"
 #include "PulseNullSink.h"
 #include "TestSupport.h"
 #include "VltTuneSupport.h"
@@ -50,13 +51,13 @@ TEST(VltTuneDriver, NoteSoundsOnThePulseAudioNullSink)
     PcmAudio audio;
     QString error;
     ASSERT_TRUE(readPcmWave(wav, &audio, &error)) << error.toStdString();
-    const std::vector<float> m = audio.mono();
+    const std::vector<double> m = audio.mono();
     const int start = firstSoundFrame(m, audio.rate, 0.01);
     ASSERT_GE(start, 0) << "the monitor recording stayed silent";
-    EXPECT_GT(rms(m, start, audio.rate / 2), 0.01);
+    EXPECT_GT(soundtest::rms(m, start, audio.rate / 2), 0.01);
     // The note and not another: its peak lies within a quarter tone of A4. (A real
     // audio path on a busy machine may smear the pitch by a few cents.)
-    const double hz = peakFrequencyHz(m, start + audio.rate / 10, audio.rate / 2, audio.rate, 400.0, 480.0);
+    const double hz = soundtest::peakFrequency(m, start + audio.rate / 10, audio.rate / 2, audio.rate, 400.0, 480.0);
     EXPECT_NEAR(centsBetween(440.0, hz), 0.0, 50.0) << hz;
 }
 

@@ -3,6 +3,7 @@
 // refused, the sound-font search, the dialogs, and what it plays into the capture
 // file with the system's General MIDI font.
 #include "AudioCheck.h"
+#include "SoundTestSupport.h"
 #include "TestSupport.h"
 #include "VltTuneSupport.h"
 
@@ -604,10 +605,10 @@ TEST_F(VltTuneModule, SoundFontDialogPlaysATestNote)
     module().setCapture(QString());
     PcmAudio audio;
     ASSERT_TRUE(readPcmWave(path, &audio));
-    const std::vector<float> m = audio.mono();
+    const std::vector<double> m = audio.mono();
     const int start = firstSoundFrame(m, audio.rate, 0.01);
     ASSERT_GE(start, 0) << "no test note";
-    EXPECT_NEAR(centsBetween(261.63, peakFrequencyHz(m, start + audio.rate / 20, audio.rate / 4, audio.rate,
+    EXPECT_NEAR(centsBetween(261.63, soundtest::peakFrequency(m, start + audio.rate / 20, audio.rate / 4, audio.rate,
                                                      240.0, 285.0)),
                 0.0, 30.0);
 }
@@ -759,9 +760,9 @@ constexpr int CLARINET = 71;
 // The strongest frequency within 40 Hz of expectHz, 0.1 s after the note starts.
 double noteFrequency(const PcmAudio &audio, double expectHz)
 {
-    const std::vector<float> m = audio.mono();
+    const std::vector<double> m = audio.mono();
     const int from = firstSoundFrame(m, audio.rate, 0.01) + audio.rate / 10;
-    return peakFrequencyHz(m, from, audio.rate / 2, audio.rate, expectHz - 40.0, expectHz + 40.0);
+    return soundtest::peakFrequency(m, from, audio.rate / 2, audio.rate, expectHz - 40.0, expectHz + 40.0);
 }
 
 // A note sounds at 440 * 2^((pitch - 69 + tuning / 1000) / 12) Hz: against tuning 0
@@ -812,10 +813,10 @@ TEST_F(VltTuneModuleSound, CaptureIsAPlayableWaveOfTheTimePlayed)
     ASSERT_EQ(audio.channels.size(), 2u);
     // Real time: at least the time the note was held (to a block of 64 frames).
     EXPECT_GE(audio.frames(), int(0.6 * 44100) - 64);
-    const std::vector<float> m = audio.mono();
+    const std::vector<double> m = audio.mono();
     const int start = firstSoundFrame(m, audio.rate, 0.01);
     ASSERT_GE(start, 0);
-    EXPECT_GT(rms(m, start, audio.rate / 2), 0.01);
+    EXPECT_GT(soundtest::rms(m, start, audio.rate / 2), 0.01);
 }
 
 } // namespace
