@@ -12,7 +12,6 @@
 #include "ProgramClock.h"
 #include "PulseNullSink.h"
 #include "VltTuneAbi.h"
-#include "VltTuneRecords.h"
 #include "kernel/sound/CAsyncSoundSamplePlayer.h"
 #include "vltHelper/ScoreSound.h"
 #include "wave/CTempoMap.h"
@@ -51,48 +50,23 @@ void ensureApp()
     app = std::make_unique<QCoreApplication>(argc, argv);
 }
 
-// The module's table, for what the bridge does not offer from records yet.
-class ModuleTable
+// The module's second exported function: capture or driver.
+void setCapture(const QString &path)
 {
-public:
-    ModuleTable()
-        : m_lib(QStringLiteral(MARISCO_VLTTUNE_DIR) + "/vlttune")
-    {
-        if (m_lib.load())
-            if (auto fn = reinterpret_cast<TableFn>(m_lib.resolve(TABLE_FUNCTION)))
-                m_table = fn(&m_count);
+    QLibrary lib(QStringLiteral(MARISCO_VLTTUNE_DIR) + "/vlttune");
+    if (auto fn = reinterpret_cast<CaptureFn>(lib.resolve(CAPTURE_FUNCTION))) {
+        const QByteArray p = path.toUtf8();
+        fn(path.isEmpty() ? nullptr : p.constData());
     }
+}
 
-    bool ok() const { return m_table && m_count == ENTRY_COUNT; }
-
-    int createVoice(int program) const
-    {
-        VoiceRecord r;
-        r.program7 = quint8(program);
-        r.sound.program = program;
-        const QByteArray b = r.encode();
-        const int h = reinterpret_cast<CreateVoiceFn>(m_table[EP_CREATE_VOICE])(
-            reinterpret_cast<const uchar *>(b.constData()), b.size());
-        if (h >= 0 && reinterpret_cast<LoadSoundsFn>(m_table[EP_LOAD_SOUNDS])(h) < 0)
-            return -1;
-        return h;
-    }
-
-    void deleteVoice(int h) const { reinterpret_cast<DeleteVoiceFn>(m_table[EP_DELETE_VOICE])(h); }
-
-    void setCapture(const QString &path)
-    {
-        if (auto fn = reinterpret_cast<CaptureFn>(m_lib.resolve(CAPTURE_FUNCTION))) {
-            const QByteArray p = path.toUtf8();
-            fn(path.isEmpty() ? nullptr : p.constData());
-        }
-    }
-
-private:
-    QLibrary m_lib;
-    const EntryFn *m_table = nullptr;
-    int m_count = 0;
-};
+ScoreSoundSound staffSound(int program)
+{
+    ScoreSoundSound s;
+    s.instr = program;
+    s.volume = 100;
+    return s;
+}
 
 double steadySec()
 {
@@ -137,14 +111,13 @@ void BM_VltTuneNoteLatency(benchmark::State &state)
         return;
     }
     testing::marisco::PulseNullSink sink;
-    ModuleTable table;
     VltHelper::ScoreSound bridge("de");
-    if (!sink.ok() || !table.ok() || !bridge.init({QStringLiteral(MARISCO_VLTTUNE_DIR)}, false)) {
+    if (!sink.ok() || !bridge.init({QStringLiteral(MARISCO_VLTTUNE_DIR)}, false)) {
         state.SkipWithError("no null sink or no module");
         return;
     }
-    table.setCapture(QString()); // the default audio driver
-    const int voice = table.createVoice(115); // wood block: a sharp attack
+    setCapture(QString()); // the default audio driver
+    const int voice = bridge.createVoice(staffSound(115)); // wood block: a sharp attack
     QProcess parec;
     parec.start("parec", {"--server=" + sink.server(), "--device=" + sink.monitorSource(), "--raw",
                           "--format=s16le", "--rate=44100", "--channels=1", "--latency-msec=2",
@@ -170,7 +143,7 @@ void BM_VltTuneNoteLatency(benchmark::State &state)
     }
     parec.terminate();
     parec.waitForFinished(3000);
-    table.deleteVoice(voice);
+    bridge.deleteVoice(voice);
     std::sort(latencies.begin(), latencies.end());
     state.counters["latencyMedianMs"] = latencies.empty() ? -1.0 : 1000.0 * latencies[latencies.size() / 2];
     state.counters["latencyMaxMs"] = latencies.empty() ? -1.0 : 1000.0 * latencies.back();
@@ -199,16 +172,15 @@ void BM_SequencerStep8Voices(benchmark::State &state)
         return;
     }
     QTemporaryDir dir;
-    ModuleTable table;
     VltHelper::ScoreSound bridge("de");
-    if (!table.ok() || !bridge.init({QStringLiteral(MARISCO_VLTTUNE_DIR)}, false)) {
+    if (!bridge.init({QStringLiteral(MARISCO_VLTTUNE_DIR)}, false)) {
         state.SkipWithError("no module");
         return;
     }
-    table.setCapture(dir.path() + "/capture.wav");
+    setCapture(dir.path() + "/capture.wav");
     QVector<int> voices;
     for (int i = 0; i < 8; ++i)
-        voices << table.createVoice(i * 8);
+        voices << bridge.createVoice(staffSound(i * 8));
     const CSoundSampleEventList list{{0.0, CSoundSample()}};
     const QVector<const CSoundSampleEventList *> lists(voices.size(), &list);
     CTempoMap map(1.0);
@@ -225,8 +197,8 @@ void BM_SequencerStep8Voices(benchmark::State &state)
         state.SetIterationTime(times.steps ? times.totalSec / double(times.steps) : 0.0);
     }
     for (int v : voices)
-        table.deleteVoice(v);
-    table.setCapture(QString());
+        bridge.deleteVoice(v);
+    setCapture(QString());
     state.counters["stepMeanUs"] = times.steps ? 1e6 * times.totalSec / double(times.steps) : -1.0;
     state.counters["stepMaxUs"] = 1e6 * times.maxSec;
     state.counters["steps"] = double(times.steps);

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QLibrary>
+#include <QRect>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,6 +25,10 @@ intptr_t stubEntry()
 // Options set after loading: (value, mask) pairs.
 constexpr int OPTION_INIT_FLAG = 33554432;
 constexpr int SOUND_SETUP_ONE = 1;
+// The sound chooser's kinds.
+constexpr int CHOOSER_FLAGS_A = 69271552;
+constexpr int CHOOSER_FLAGS_B = 136380416;
+constexpr int CHOOSER_FLAGS_PLAIN = 2162688;
 
 } // namespace
 
@@ -156,6 +161,117 @@ QString ScoreSound::version()
     if (call<VersionFn>(EP_VERSION, &v, &reserved) < 0)
         return QString();
     return QString("%1.%2.%3.%4").arg(v >> 24).arg((v >> 16) & 0xff).arg((v >> 8) & 0xff).arg(v & 0xff);
+}
+
+VltTune::SoundRecord ScoreSound::soundRecordOf(const ScoreSoundSound &sound)
+{
+    SoundRecord r;
+    const int instr = std::clamp(sound.instr, 0, 255);
+    r.program = sound.percussion ? PROGRAM_PERCUSSION : instr;
+    r.bankWord = BANK_WORD_DEFAULT;
+    // Instruments from 128 on name their bank in the top byte.
+    if (!sound.percussion && instr >= 128)
+        r.bankWord = qint32((quint32(BANK_WORD_DEFAULT) & 0x00ffffffu) | (quint32(instr - 128) << 24));
+    r.device = sound.device;
+    r.sample = sound.sample;
+    r.genericSound = sound.genericSound;
+    return r;
+}
+
+VltTune::VoiceRecord ScoreSound::voiceRecordOf(const ScoreSoundSound &sound)
+{
+    VoiceRecord r;
+    r.program7 = quint8(sound.percussion ? PROGRAM7_PERCUSSION : (std::clamp(sound.instr, 0, 255) & 127));
+    r.volume = quint8(std::clamp(sound.volume, 0, 127));
+    r.pan = qint8(std::clamp(sound.panorama, -64, 63));
+    r.setPreferredChannel(sound.preferredChannel);
+    r.sound = soundRecordOf(sound);
+    return r;
+}
+
+ScoreSoundSound ScoreSound::staffSoundOf(const VltTune::VoiceRecord &rec)
+{
+    ScoreSoundSound s;
+    s.instr = std::clamp(int(rec.sound.program), 0, 255);
+    s.percussion = rec.sound.program == PROGRAM_PERCUSSION;
+    s.volume = std::min(int(rec.volume), 127);
+    s.panorama = std::clamp(int(rec.pan), -64, 63);
+    s.device = rec.sound.device;
+    s.sample = rec.sound.sample;
+    s.genericSound = rec.sound.genericSound;
+    s.preferredChannel = std::clamp(rec.preferredChannel(), 0, 16);
+    return s;
+}
+
+int ScoreSound::createVoice(const ScoreSoundSound &sound, QString *device)
+{
+    if (device)
+        device->clear();
+    if (!m_loaded) {
+        setNotLoadedError();
+        return -1;
+    }
+    const VoiceRecord rec = voiceRecordOf(sound);
+    const QByteArray bytes = rec.encode();
+    const int handle =
+        qint16(call<CreateVoiceFn>(EP_CREATE_VOICE, reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()));
+    if (handle < 0) {
+        m_lastError = tr("Fehler beim Erstellen einer vlttune-Stimme.");
+        return -1;
+    }
+    if (call<LoadSoundsFn>(EP_LOAD_SOUNDS, handle) < 0) {
+        m_lastError = tr("Fehler/Abbruch beim Laden der Klänge.");
+        call<DeleteVoiceFn>(EP_DELETE_VOICE, handle);
+        return -1;
+    }
+    SoundRecord description;
+    if (device && describe(rec.sound, DESCRIBE_OUTPUT_DEVICE, &description))
+        *device = description.device;
+    return handle;
+}
+
+bool ScoreSound::describe(const VltTune::SoundRecord &sound, int flags, VltTune::SoundRecord *description)
+{
+    const QByteArray in = sound.encode();
+    // The module fills an empty description record, in place.
+    QByteArray out = SoundRecord().encode();
+    out.append(QByteArray(RECORD_CAPACITY - out.size(), '\0'));
+    auto *p = reinterpret_cast<uchar *>(out.data());
+    return call<DescribeFn>(EP_DESCRIBE, reinterpret_cast<const uchar *>(in.constData()), in.size(), p, out.size(),
+                            flags)
+        == 0
+        && SoundRecord::decode(p, out.size(), description);
+}
+
+bool ScoreSound::selectVoiceSound(ScoreSoundSound &sound, QWidget *widget, bool flagA, bool flagB)
+{
+    if (!m_loaded) {
+        setNotLoadedError();
+        return false;
+    }
+    const QRect rect = widget ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
+    QByteArray buf = voiceRecordOf(sound).encode();
+    buf.append(QByteArray(RECORD_CAPACITY - buf.size(), '\0'));
+    auto *p = reinterpret_cast<uchar *>(buf.data());
+    const int flags = flagA ? CHOOSER_FLAGS_A : (flagB ? CHOOSER_FLAGS_B : CHOOSER_FLAGS_PLAIN);
+    if (call<ChooseSoundFn>(EP_CHOOSE_SOUND, widget ? widget->window() : nullptr, &rect, flags, p, buf.size()) <= 0)
+        return false;
+    VoiceRecord chosen;
+    if (!VoiceRecord::decode(p, buf.size(), &chosen))
+        return false;
+    sound = staffSoundOf(chosen);
+    return true;
+}
+
+void ScoreSound::soundDescription(const ScoreSoundSound &sound, QString &text1, QString &text2)
+{
+    text1.clear();
+    text2.clear();
+    SoundRecord description;
+    if (m_loaded && describe(soundRecordOf(sound), DESCRIBE_SOUND_TEXTS, &description)) {
+        text1 = description.device;
+        text2 = description.sample;
+    }
 }
 
 void ScoreSound::deleteVoice(int handle)

@@ -1,8 +1,9 @@
 #pragma once
 // The bridge to the sound module "vlttune", a library loaded at run time from one of
 // a list of folders. It asks the library for its table of numbered entry points and
-// offers what the sound manager and the note sequencer use: the volume and pan of
-// module voices, note lists on and off, the module's dialogs, its version and icons.
+// offers what the sound manager and the note sequencer use: module voices from
+// staff sounds, their volume and pan, note lists on and off, the module's dialogs,
+// a sound chooser, sound descriptions, its version and icons.
 //
 // The module's own playback of score documents is never used by this program; the
 // bridge leaves it out.
@@ -10,6 +11,7 @@
 // Threads: everything on the GUI thread, except notesOn and notesOff, which the
 // note sequencer calls on its thread while the GUI thread may set volume and pan.
 // The bridge takes no lock; the module guards itself.
+#include "ScoreSoundSound.h"
 #include "VltTuneAbi.h"
 #include "VltTuneRecords.h"
 
@@ -67,6 +69,10 @@ public:
     // "major.minor.patch.build", empty without module.
     QString version();
 
+    // A module voice for a staff sound, its sounds loaded: the voice handle, or -1
+    // with lastError. *device (when given) receives the voice's output device, or
+    // stays empty.
+    int createVoice(const ScoreSoundSound &sound, QString *device = nullptr);
     void deleteVoice(int handle);
     // Volume 0..127 and pan -64..63 (clamped); UNCHANGED leaves one as it is.
     void setVoiceVolPan(int handle, int volume, int pan);
@@ -84,6 +90,18 @@ public:
     // sound font is found) and its set-up dialog. False without module.
     bool showSoundFontDlg(QWidget *parent, bool flag, const QString &title, const QString &text);
     bool showSoundSetupDlg(QWidget *parent, int arg);
+
+    // The module's sound chooser at widget; true when the user chose a sound, which
+    // is then in sound. flagA and flagB choose the chooser's kind.
+    bool selectVoiceSound(ScoreSoundSound &sound, QWidget *widget, bool flagA, bool flagB);
+    // Two texts describing the sound (empty without module).
+    void soundDescription(const ScoreSoundSound &sound, QString &text1, QString &text2);
+
+    // The records the bridge builds from a staff sound, and a staff sound read back
+    // from a voice record (the chooser's answer), with each value limited to its range.
+    static VltTune::SoundRecord soundRecordOf(const ScoreSoundSound &sound);
+    static VltTune::VoiceRecord voiceRecordOf(const ScoreSoundSound &sound);
+    static ScoreSoundSound staffSoundOf(const VltTune::VoiceRecord &rec);
 
     // Icons for the module's user interface, pairwise.
     void setIcons(const QVector<int> &ids, const QVector<QIcon> &icons);
@@ -125,6 +143,8 @@ private:
     static VltTune::EntryFn stub();
     static void clearTable(CallTable &table);
 
+    // Entry point 138 for a sound record; false when it gives no description.
+    bool describe(const VltTune::SoundRecord &sound, int flags, VltTune::SoundRecord *description);
     // lastError for an operation that needs the module.
     void setNotLoadedError();
     // After a dialog: mustReload and the sound flags, with their signals.

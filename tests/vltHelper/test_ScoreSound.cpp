@@ -23,6 +23,7 @@
 using namespace testing::marisco;
 using VltHelper::ScoreSound;
 using VltHelper::ScoreSoundNote;
+using VltTune::SoundRecord;
 
 namespace {
 
@@ -311,6 +312,218 @@ TEST_F(ScoreSoundRecorded, TemplateEditorFromTheModule)
     std::unique_ptr<QWidget> editor(s->templateEditor(0));
     EXPECT_NE(editor, nullptr);
     EXPECT_EQ(m_control.log(), QStringList({"51 arg=0"}));
+}
+
+// ---- voices from staff sounds
+
+ScoreSoundSound staffSound(int instr, bool percussion, int volume, int pan, int preferredChannel,
+                           const QString &device = QString(), const QString &sample = QString(),
+                           const QString &generic = QString())
+{
+    ScoreSoundSound s;
+    s.instr = instr;
+    s.percussion = percussion;
+    s.volume = volume;
+    s.panorama = pan;
+    s.preferredChannel = preferredChannel;
+    s.device = device;
+    s.sample = sample;
+    s.genericSound = generic;
+    return s;
+}
+
+// The description record the bridge hands the module to fill: an empty sound record.
+const char *const EMPTY_SOUND_RECORD = "1c000000ffffffff00ffffff00000000000000000000000000000000";
+
+struct VoiceRecordCase
+{
+    const char *name;
+    ScoreSoundSound sound;
+    const char *record;
+};
+
+class ScoreSoundVoiceRecords : public ScoreSoundRecorded, public ::testing::WithParamInterface<VoiceRecordCase>
+{
+};
+
+TEST_P(ScoreSoundVoiceRecords, CreateVoiceSendsTheRecordLoadsAndAsksForTheDevice)
+{
+    const VoiceRecordCase &c = GetParam();
+    auto s = loaded();
+    SoundRecord described;
+    described.device = "FluidSynth: PulseAudio";
+    m_control.setBytes("bytes.138.device", described.encode());
+    QString device = "stale";
+    EXPECT_EQ(s->createVoice(c.sound, &device), 1);
+    EXPECT_EQ(device, "FluidSynth: PulseAudio");
+    const QByteArray rec = hexBytes(c.record);
+    const QByteArray sound = rec.mid(11);
+    EXPECT_EQ(m_control.log(),
+              QStringList({QString("14 size=%1 rec=%2").arg(rec.size()).arg(QString(rec.toHex())), "119 h=1",
+                           QString("138 flags=524288 size=%1 cap=4096 rec=%2 out=%3")
+                               .arg(sound.size())
+                               .arg(QString(sound.toHex()), EMPTY_SOUND_RECORD)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreSoundVoiceRecords,
+    ::testing::Values(
+        // Percussion: program 129 in the header, 256 in the sound record.
+        VoiceRecordCase{"percussion", staffSound(5, true, 90, -10, 0),
+                        "ff 81 5a b7 00 f6 00 00000000 1c000000 00010000 00ffffff 00000000 00000000 00000000 00000000"},
+        // From 128 on: 7 bits in the header, the bank in the bank word's top byte.
+        VoiceRecordCase{"instrument130", staffSound(130, false, 100, 63, 0),
+                        "ff 02 64 b7 00 3f 00 00000000 1c000000 82000000 00ffff02 00000000 00000000 00000000 00000000"},
+        VoiceRecordCase{"preferredChannel10", staffSound(40, false, 127, 0, 10, "d", "s", "Violine"),
+                        "ff 28 7f b7 00 00 98 00000000 25000000 28000000 00ffffff 00000000"
+                        "01000000 64 01000000 73 07000000 56696f6c696e65"},
+        // Out of range: limited, and no preferred channel beyond 16.
+        VoiceRecordCase{"outOfRange", staffSound(-5, false, 300, -100, 17),
+                        "ff 00 7f b7 00 c0 00 00000000 1c000000 00000000 00ffffff 00000000 00000000 00000000 00000000"}),
+    caseName);
+
+TEST_F(ScoreSoundRecorded, CreateVoiceFailuresLeaveNoVoiceAndSayWhy)
+{
+    auto s = loaded();
+    QString device = "stale";
+    m_control.set("result.14", -3);
+    EXPECT_EQ(s->createVoice(staffSound(0, false, 80, 0, 0), &device), -1);
+    EXPECT_EQ(s->lastError(), "Fehler beim Erstellen einer vlttune-Stimme.");
+    EXPECT_EQ(device, "");
+    EXPECT_TRUE(m_control.calls(119).isEmpty());
+
+    m_control.reset();
+    m_control.set("result.119", -1);
+    EXPECT_EQ(s->createVoice(staffSound(0, false, 80, 0, 0), &device), -1);
+    EXPECT_EQ(s->lastError(), "Fehler/Abbruch beim Laden der Klänge.");
+    EXPECT_EQ(m_control.calls(119), QStringList({"119 h=1"}));
+    EXPECT_EQ(m_control.calls(15), QStringList({"15 h=1"}));
+    EXPECT_TRUE(m_control.calls(138).isEmpty());
+
+    // Without a device wish, no description is asked for.
+    m_control.reset();
+    EXPECT_EQ(s->createVoice(staffSound(0, false, 80, 0, 0)), 1);
+    EXPECT_TRUE(m_control.calls(138).isEmpty());
+
+    ScoreSound unloaded("de");
+    EXPECT_EQ(unloaded.createVoice(staffSound(0, false, 80, 0, 0), &device), -1);
+    EXPECT_EQ(unloaded.lastError(), "Fehler: Die vlttune-Bibliothek wurde nicht geladen.");
+}
+
+struct ReadBackCase
+{
+    const char *name;
+    const char *record; // what the chooser answers
+    ScoreSoundSound expected;
+};
+
+class ScoreSoundReadBack : public ScoreSoundRecorded, public ::testing::WithParamInterface<ReadBackCase>
+{
+};
+
+TEST_P(ScoreSoundReadBack, ChosenSoundIsReadBackWithinItsRanges)
+{
+    const ReadBackCase &c = GetParam();
+    auto s = loaded();
+    m_control.set("result.108", 1);
+    m_control.setBytes("bytes.108", hexBytes(c.record));
+    ScoreSoundSound sound = staffSound(0, false, 80, 0, 0);
+    EXPECT_TRUE(s->selectVoiceSound(sound, nullptr, false, false));
+    EXPECT_EQ(sound, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreSoundReadBack,
+    ::testing::Values(
+        ReadBackCase{"violin", "ff 28 64 b7 00 00 00 00000000 1c000000 28000000 00ffffff 00000000 00000000 00000000 00000000",
+                     staffSound(40, false, 100, 0, 0)},
+        // Percussion: program 256 is limited to instrument 255.
+        ReadBackCase{"percussion", "ff 81 64 b7 00 00 00 00000000 1c000000 00010000 00ffffff 00000000 00000000 00000000 00000000",
+                     staffSound(255, true, 100, 0, 0)},
+        ReadBackCase{"volumeAbove127", "ff 00 c8 b7 00 00 00 00000000 1c000000 00000000 00ffffff 00000000 00000000 00000000 00000000",
+                     staffSound(0, false, 127, 0, 0)},
+        ReadBackCase{"panBelowMinus64", "ff 00 64 b7 00 80 00 00000000 1c000000 00000000 00ffffff 00000000 00000000 00000000 00000000",
+                     staffSound(0, false, 100, -64, 0)},
+        ReadBackCase{"panAbove63", "ff 00 64 b7 00 7f 00 00000000 1c000000 00000000 00ffffff 00000000 00000000 00000000 00000000",
+                     staffSound(0, false, 100, 63, 0)},
+        ReadBackCase{"negativeProgram", "ff 00 64 b7 00 00 00 00000000 1c000000 ffffffff 00ffffff 00000000 00000000 00000000 00000000",
+                     staffSound(0, false, 100, 0, 0)},
+        ReadBackCase{"channel16", "ff 00 64 b7 00 00 f8 00000000 1c000000 00000000 00ffffff 00000000 00000000 00000000 00000000",
+                     staffSound(0, false, 100, 0, 16)},
+        // Channel bits without bit 3: no preferred channel.
+        ReadBackCase{"channelBitsWithoutFlag", "ff 00 64 b7 00 00 f0 00000000 1c000000 00000000 00ffffff 00000000 00000000 00000000 00000000",
+                     staffSound(0, false, 100, 0, 0)},
+        ReadBackCase{"strings", "ff 00 64 b7 00 00 00 00000000 25000000 00000000 00ffffff 00000000 01000000 64 01000000 73 07000000 56696f6c696e65",
+                     staffSound(0, false, 100, 0, 0, "d", "s", "Violine")}),
+    caseName);
+
+struct ChooserFlagsCase
+{
+    const char *name;
+    bool flagA;
+    bool flagB;
+    int flags;
+};
+
+class ScoreSoundChooserFlags : public ScoreSoundRecorded, public ::testing::WithParamInterface<ChooserFlagsCase>
+{
+};
+
+TEST_P(ScoreSoundChooserFlags, ChooserGetsWindowRectangleFlagsAndTheRecord)
+{
+    const ChooserFlagsCase &c = GetParam();
+    auto s = loaded();
+    QWidget window;
+    window.setObjectName("voicePanel");
+    window.setGeometry(100, 200, 400, 300);
+    QWidget button(&window);
+    button.setGeometry(10, 20, 30, 40);
+    const QPoint at = button.mapToGlobal(QPoint(0, 0));
+    ScoreSoundSound sound = staffSound(73, false, 90, 5, 3);
+    const ScoreSoundSound before = sound;
+    // The chooser is cancelled: nothing changes.
+    EXPECT_FALSE(s->selectVoiceSound(sound, &button, c.flagA, c.flagB));
+    EXPECT_EQ(sound, before);
+    EXPECT_EQ(m_control.log(),
+              QStringList({QString("108 window=voicePanel rect=%1,%2,30,40 flags=%3 cap=4096 rec=%4")
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(c.flags)
+                               .arg(QString(ScoreSound::voiceRecordOf(before).encode().toHex()))}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScoreSoundChooserFlags,
+                         ::testing::Values(ChooserFlagsCase{"flagA", true, false, 69271552},
+                                           ChooserFlagsCase{"both", true, true, 69271552},
+                                           ChooserFlagsCase{"flagB", false, true, 136380416},
+                                           ChooserFlagsCase{"none", false, false, 2162688}),
+                         caseName);
+
+TEST_F(ScoreSoundRecorded, SoundDescriptionGivesTheModulesTwoTexts)
+{
+    auto s = loaded();
+    SoundRecord described;
+    described.device = "Violine";
+    described.sample = "FluidR3_GM.sf2";
+    m_control.setBytes("bytes.138.texts", described.encode());
+    QString t1 = "x", t2 = "y";
+    s->soundDescription(staffSound(40, false, 80, 0, 0), t1, t2);
+    EXPECT_EQ(t1, "Violine");
+    EXPECT_EQ(t2, "FluidR3_GM.sf2");
+    EXPECT_EQ(m_control.log(),
+              QStringList({QString("138 flags=196608 size=28 cap=4096 rec=1c00000028000000"
+                                   "00ffffff00000000000000000000000000000000 out=%1")
+                               .arg(EMPTY_SOUND_RECORD)}));
+
+    // No description from the module: both empty.
+    m_control.reset();
+    s->soundDescription(staffSound(40, false, 80, 0, 0), t1, t2);
+    EXPECT_EQ(t1, "");
+    EXPECT_EQ(t2, "");
+    ScoreSound unloaded("de");
+    t1 = "x";
+    unloaded.soundDescription(staffSound(40, false, 80, 0, 0), t1, t2);
+    EXPECT_EQ(t1, "");
 }
 
 // ---- voices: deletion, volume and pan

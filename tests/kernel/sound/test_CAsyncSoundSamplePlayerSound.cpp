@@ -1,4 +1,5 @@
-// What the note sequencer plays through the bridge and the real sound module,
+// What the note sequencer plays through the bridge and the real sound module (the
+// test's own handle on the module only chooses the capture),
 // rendered into the module's capture file with the system's General MIDI font:
 // fine tuning, volume, pan, and a held note struck once.
 #include "AudioCheck.h"
@@ -69,15 +70,20 @@ protected:
     }
 
     // Plays the held note for holdSec through the sequencer on a new voice of the
-    // program, with volume and pan set through the bridge, into a capture file.
+    // program (made by the bridge from a staff sound), with volume and pan set through
+    // the bridge, into a capture file.
     PcmAudio play(int program, const HeldNote &note, double holdSec, int volume = ScoreSound::UNCHANGED,
                   int pan = ScoreSound::UNCHANGED)
     {
         const QString path = QString("%1/take%2.wav").arg(m_dir).arg(m_takes++);
         m_lib.setCapture(path);
-        const int h = m_lib.createVoice(melodicVoice(program));
-        EXPECT_GE(h, 0);
-        EXPECT_EQ(m_lib.loadSounds(h), 0);
+        ScoreSoundSound staff;
+        staff.instr = program;
+        staff.volume = 100;
+        QString device;
+        const int h = m_bridge.createVoice(staff, &device);
+        EXPECT_GE(h, 0) << m_bridge.lastError().toStdString();
+        EXPECT_EQ(device, "FluidSynth: Aufnahme");
         m_bridge.setVoiceVolPan(h, volume, pan);
 
         HeldNote data = note;
@@ -90,7 +96,7 @@ protected:
         QThread::msleep(int(holdSec * 1000));
         seq.stop();
         QThread::msleep(200); // the release
-        m_lib.deleteVoice(h);
+        m_bridge.deleteVoice(h);
         m_lib.setCapture(QString());
         PcmAudio audio;
         QString error;

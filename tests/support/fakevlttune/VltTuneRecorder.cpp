@@ -249,7 +249,14 @@ int epLoadSounds(int h)
 
 int epDescribe(const uchar *r, int size, uchar *description, int capacity, int flags)
 {
-    logLine(QString("138 flags=%1 size=%2 cap=%3 rec=%4").arg(flags).arg(size).arg(capacity).arg(hex(r, size)));
+    // The description record as it came: a sound record up to its size field.
+    SoundRecord empty;
+    const int outSize = SoundRecord::decode(description, capacity, &empty) ? int(empty.encode().size()) : 0;
+    logLine(QString("138 flags=%1 size=%2 cap=%3 rec=%4 out=%5")
+                .arg(flags)
+                .arg(size)
+                .arg(capacity)
+                .arg(hex(r, size), hex(description, outSize)));
     return copyScripted(flags == DESCRIBE_OUTPUT_DEVICE ? "bytes.138.device" : "bytes.138.texts", description,
                         capacity);
 }
