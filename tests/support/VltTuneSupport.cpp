@@ -1,5 +1,9 @@
 #include "VltTuneSupport.h"
 
+#include "TestSupport.h"
+
+#include <QSettings>
+
 namespace testing {
 namespace marisco {
 
@@ -99,6 +103,18 @@ QVector<qint16> VltTuneLibrary::notesOn(QVector<VltTune::NoteOnRecord> notes) co
 int VltTuneLibrary::notesOff(const QVector<qint16> &handles) const
 {
     return call<VltTune::NotesOffFn>(VltTune::EP_NOTES_OFF, handles.size(), handles.constData());
+}
+
+void clearModuleSettings()
+{
+    // The module shares this process's Qt, so the path reaches its settings too.
+    static const QString store = [] {
+        const QString dir = makeTempDir("vlttune-settings");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+        return dir;
+    }();
+    Q_UNUSED(store);
+    QSettings("veltrano-software", "VltTune").clear();
 }
 
 VltTune::VoiceRecord melodicVoice(int program, int volume, int pan, int preferredChannel)

@@ -22,6 +22,11 @@ QString vltTuneFakeDir();
 // The folder of a library named "vlttune" without the table function.
 QString vltTuneNoTableDir();
 
+// Gives this test process a settings store of its own (in a fresh scratch folder,
+// made on the first call) and empties the sound module's settings there: tests that
+// run side by side never see each other's sound font or driver.
+void clearModuleSettings();
+
 // A voice record of a General MIDI program (0..127) or of the drum kit.
 VltTune::VoiceRecord melodicVoice(int program, int volume = 100, int pan = 0, int preferredChannel = 0);
 VltTune::VoiceRecord percussionVoice(int volume = 100, int preferredChannel = 0);

@@ -196,13 +196,16 @@ TEST_F(CAsyncSoundSamplePlayerTest, LoopKeepsPositionsInItsRange)
 TEST_F(CAsyncSoundSamplePlayerTest, PositionsAreDroppedInSampleMode)
 {
     const CSoundSampleEventList list = eventList({{0.0, sample({})}, {100.0, sample({})}});
-    // Reported half a second late: still queued when sample mode begins.
-    m_seq.playAuto(0.0, 1.0, 0.0, -1.0, &m_map, {3}, {&list}, getTimeSec(), 0.0, 0.5, 0, 0.0);
+    // Reported a second late: still queued when sample mode begins.
+    const double started = getTimeSec();
+    m_seq.playAuto(0.0, 1.0, 0.0, -1.0, &m_map, {3}, {&list}, started, 0.0, 1.0, 0, 0.0);
     QThread::msleep(100);
     m_seq.playSample(3, sample({sampleNote(60, 1)}), getTimeSec(), 0, 0.0, 0.0);
     EXPECT_EQ(m_seq.mode(), 0);
     ASSERT_TRUE(m_log.waitFor("on", 1));
-    QThread::msleep(600);
+    // Past the time the first positions were due.
+    while (getTimeSec() < started + 1.3)
+        QThread::msleep(20);
     m_seq.stop();
     EXPECT_TRUE(m_log.events("pos").empty());
 }
@@ -224,8 +227,9 @@ class CAsyncSoundSamplePlayerLists : public CAsyncSoundSamplePlayerTest,
 TEST_P(CAsyncSoundSamplePlayerLists, PlaysTheSampleOfTheLastKeyNotAbove)
 {
     const ListCase &c = GetParam();
+    // Long keys: a step delayed on a busy machine still lands in them.
     const CSoundSampleEventList list =
-        eventList({{0.0, sample({sampleNote(60, 1)})}, {0.3, sample({sampleNote(62, 2)})}, {0.4, sample({})}});
+        eventList({{0.0, sample({sampleNote(60, 1)})}, {0.5, sample({sampleNote(62, 2)})}, {1.0, sample({})}});
     // The second voice has no module voice: never in a record.
     m_seq.playAuto(c.startTime, 1.0, 0.0, -1.0, &m_map, {-1, 4}, {&list, &list}, getTimeSec(), 0.0, 0.0, 0, 0.0);
     ASSERT_TRUE(m_log.waitFor("finished", 1));
@@ -239,9 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ListCase{"fromTheStart", 0.0,
                                {"83 n=1 size=12 x=-1 recs=04003c9050000000ffff0000", "23 n=1 handles=1000",
                                 "83 n=1 size=12 x=-1 recs=04003e9050000000ffff0000", "23 n=1 handles=1001"}},
-                      ListCase{"fromTheSecondKey", 0.35,
+                      ListCase{"fromTheSecondKey", 0.6,
                                {"83 n=1 size=12 x=-1 recs=04003e9050000000ffff0000", "23 n=1 handles=1000"}},
-                      ListCase{"pastTheEnd", 0.5, {}}),
+                      ListCase{"pastTheEnd", 1.5, {}}),
     caseName);
 
 // A note held over many steps with the same id is struck once.

@@ -12,7 +12,6 @@
 #include "wave/CTempoMap.h"
 
 #include <QFileInfo>
-#include <QSettings>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -55,7 +54,7 @@ class CAsyncSoundSamplePlayerSound : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        QSettings("veltrano-software", "VltTune").clear();
+        clearModuleSettings();
         qputenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
     }
 

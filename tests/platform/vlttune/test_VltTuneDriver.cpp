@@ -7,7 +7,6 @@
 #include "VltTuneSupport.h"
 
 #include <QFileInfo>
-#include <QSettings>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -26,7 +25,7 @@ TEST(VltTuneDriver, NoteSoundsOnThePulseAudioNullSink)
     PulseNullSink sink;
     ASSERT_TRUE(sink.ok()) << sink.error().toStdString();
 
-    QSettings("veltrano-software", "VltTune").clear();
+    clearModuleSettings();
     VltTuneLibrary lib;
     ASSERT_TRUE(lib.ok()) << lib.errorString().toStdString();
     lib.setCapture(QString());

@@ -94,7 +94,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(module().ok()) << module().errorString().toStdString();
-        QSettings("veltrano-software", "VltTune").clear();
+        clearModuleSettings();
         qputenv("XDG_DATA_DIRS", SYSTEM_DATA_DIRS.toUtf8());
         m_dir = makeTempDir("vlttune-module");
         module().setCapture(m_dir + "/capture.wav");
@@ -710,7 +710,7 @@ protected:
     // The module stays started over the suite, so the font loads once.
     static void SetUpTestSuite()
     {
-        QSettings("veltrano-software", "VltTune").clear();
+        clearModuleSettings();
         module().call<InitFn>(EP_INIT);
     }
 

@@ -5,7 +5,6 @@
 #include "VltTuneSupport.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,7 @@ constexpr int SLOTS = 8;
 
 TEST(VltTuneModuleThreads, NotesWhileAnotherThreadChangesVoices)
 {
-    QSettings("veltrano-software", "VltTune").clear();
+    clearModuleSettings();
     VltTuneLibrary lib;
     ASSERT_TRUE(lib.ok()) << lib.errorString().toStdString();
     lib.setCapture(makeTempDir("vlttune-threads") + "/capture.wav");
