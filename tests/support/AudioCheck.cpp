@@ -109,6 +109,13 @@ int countStrikes(const std::vector<double> &x, int rate, double threshold, doubl
     return strikes;
 }
 
+double noteFrequency(const PcmAudio &audio, double expectHz, double bandHz)
+{
+    const std::vector<double> m = audio.mono();
+    const int from = firstSoundFrame(m, audio.rate, 0.01) + audio.rate / 10;
+    return soundtest::peakFrequency(m, from, audio.rate / 2, audio.rate, expectHz - bandHz, expectHz + bandHz);
+}
+
 double centsBetween(double aHz, double bHz)
 {
     return 1200.0 * std::log2(bHz / aHz);

@@ -31,6 +31,10 @@ int firstSoundFrame(const std::vector<double> &x, int rate, double threshold);
 // the lowest level of the 50 ms before; strikes closer than minGapSec count once.
 int countStrikes(const std::vector<double> &x, int rate, double threshold, double minGapSec = 0.1);
 
+// The strongest frequency within bandHz of expectHz over half a second of the
+// channels' mean, from 0.1 s after the first sound on (past the attack).
+double noteFrequency(const PcmAudio &audio, double expectHz, double bandHz = 40.0);
+
 // Cents between two frequencies (b over a).
 double centsBetween(double aHz, double bHz);
 

@@ -103,13 +103,6 @@ protected:
         return audio;
     }
 
-    static double pitchHz(const PcmAudio &a, double expectHz)
-    {
-        const std::vector<double> m = a.mono();
-        const int from = firstSoundFrame(m, a.rate, 0.01) + a.rate / 10;
-        return soundtest::peakFrequency(m, from, a.rate / 2, a.rate, expectHz - 30.0, expectHz + 30.0);
-    }
-
     VltTuneLibrary m_lib;
     ScoreSound m_bridge{"de"};
     QString m_dir;
@@ -120,8 +113,8 @@ protected:
 // same note at tuning 0 (the font's own tuning cancels) the note sounds 442/440 up.
 TEST_F(CAsyncSoundSamplePlayerSound, TuningOf79SoundsAt442WhereZeroGives440)
 {
-    const double at440 = pitchHz(play(CLARINET, HeldNote{69, 0}, 0.8), 440.0);
-    const double at442 = pitchHz(play(CLARINET, HeldNote{69, 79}, 0.8), 442.0);
+    const double at440 = noteFrequency(play(CLARINET, HeldNote{69, 0}, 0.8), 440.0);
+    const double at442 = noteFrequency(play(CLARINET, HeldNote{69, 79}, 0.8), 442.0);
     EXPECT_NEAR(centsBetween(at440, at442), centsBetween(440.0, 442.0), 0.6) << at440 << " " << at442;
     EXPECT_NEAR(at442 / at440 * 440.0, 442.0, 0.15);
 }

@@ -757,14 +757,6 @@ class VltTuneModuleTuning : public VltTuneModuleSound, public ::testing::WithPar
 // window anywhere in the note measures the same frequency.
 constexpr int CLARINET = 71;
 
-// The strongest frequency within 40 Hz of expectHz, 0.1 s after the note starts.
-double noteFrequency(const PcmAudio &audio, double expectHz)
-{
-    const std::vector<double> m = audio.mono();
-    const int from = firstSoundFrame(m, audio.rate, 0.01) + audio.rate / 10;
-    return soundtest::peakFrequency(m, from, audio.rate / 2, audio.rate, expectHz - 40.0, expectHz + 40.0);
-}
-
 // A note sounds at 440 * 2^((pitch - 69 + tuning / 1000) / 12) Hz: against tuning 0
 // the peak moves by tuning / 10 cents (the font's own tuning cancels), within half
 // a cent.
