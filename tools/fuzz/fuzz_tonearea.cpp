@@ -1,0 +1,18 @@
+// The tone-area result's record, as the project file holds it; loading rebuilds
+// the derived tables.
+#include "FuzzSupport.h"
+#include "SerArchive.h"
+#include "wave/ToneAreaResult.h"
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz::initProcess(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    ToneAreaResult result;
+    fuzz::loadArchive(data, size, [&](SerArchive &ar) { result.serialize(ar); });
+    return 0;
+}
