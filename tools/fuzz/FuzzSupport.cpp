@@ -35,7 +35,10 @@ void initProcess(int *argc, char ***argv)
         return;
     app = new QCoreApplication(*argc, *argv);
     qInstallMessageHandler(quiet);
+    targetSetUp();
 }
+
+__attribute__((weak)) void targetSetUp() {}
 
 void loadArchive(const uint8_t *data, size_t size, const std::function<void(SerArchive &)> &load)
 {
@@ -81,3 +84,9 @@ void readRecording(const uint8_t *data, size_t size, const QString &suffix, bool
 }
 
 } // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz::initProcess(argc, argv);
+    return 0;
+}

@@ -13,9 +13,14 @@ struct SerArchive;
 
 namespace fuzz {
 
-// Once per process, from LLVMFuzzerInitialize: a QCoreApplication and quiet Qt
-// messages (the readers' debug lines would fill the log at every input).
+// Once per process, before the first input (this library's LLVMFuzzerInitialize):
+// a QCoreApplication and quiet Qt messages (the readers' debug lines would fill
+// the log at every input), then targetSetUp.
 void initProcess(int *argc, char ***argv);
+
+// What a target sets up beyond that, as the program does before it reads (the
+// search folders of LAME, say). Targets that need nothing leave it out.
+void targetSetUp();
 
 // The input, unchanged, as an archive that loads: a little-endian stream of the
 // program's version over the bytes. The function may throw WrongVersionException,

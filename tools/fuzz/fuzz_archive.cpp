@@ -3,11 +3,9 @@
 #include "ArchiveCases.h"
 #include "FuzzSupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+void fuzz::targetSetUp()
 {
-    fuzz::initProcess(argc, argv);
     fuzz::archiveCases();
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -3,12 +3,6 @@
 #include "SerArchive.h"
 #include "wave/CToneCarpet.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    fuzz::initProcess(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     CToneCarpet carpet;

@@ -3,11 +3,9 @@
 #include "FuzzSupport.h"
 #include "wave/QLame.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+void fuzz::targetSetUp()
 {
-    fuzz::initProcess(argc, argv);
     VltHelper::QLame::setSearchFolders({VltHelper::QLame::developmentFolder()});
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -4,12 +4,6 @@
 #include "SerArchive.h"
 #include "wave/CWaveSpectrum.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    fuzz::initProcess(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     for (bool withDevs : {true, false}) {

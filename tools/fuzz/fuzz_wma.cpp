@@ -3,11 +3,9 @@
 #include "FuzzSupport.h"
 #include "wave/CMediaRead.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+void fuzz::targetSetUp()
 {
-    fuzz::initProcess(argc, argv);
     CMediaRead::setPollPeriods(1, 1);
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

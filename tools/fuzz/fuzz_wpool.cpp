@@ -2,12 +2,6 @@
 #include "FuzzSupport.h"
 #include "wave/CWavePool.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    fuzz::initProcess(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     CWavePool pool(3);
