@@ -7,7 +7,7 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qt5-assistant
   qtmultimedia5-dev libqt5multimedia5-plugins libqt5svg5-dev libqt5charts5-dev
-  qtscript5-dev libqt5xmlpatterns5-dev
+  qtscript5-dev libqt5xmlpatterns5-dev qttranslations5-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev libfftw3-dev
   xvfb xauth
   sox libsox-fmt-all lame libmp3lame0 libmp3lame-dev
