@@ -123,6 +123,7 @@ template <typename T> static void serQt(SerArchive &ar, T &v)
 
 void serString(SerArchive &ar, QString &v) { serQt(ar, v); }
 void serByteArray(SerArchive &ar, QByteArray &v) { serQt(ar, v); }
+
 namespace {
 
 // The value types the program keeps in an archived variant: the GUI state of a
@@ -198,6 +199,7 @@ void serVariant(SerArchive &ar, QVariant &v)
     if (ar.stream->status() != QDataStream::Ok)
         v = QVariant();
 }
+
 void serMargins(SerArchive &ar, QMargins &v) { serQt(ar, v); }
 
 void serVersion8(SerArchive &ar, quint8 &version)

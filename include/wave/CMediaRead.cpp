@@ -105,7 +105,8 @@ WmResult CIReadCallback::onSample(quint32 output, qint64, qint64, quint32, WmBuf
     // never by what the header claims.
     const qint64 wanted = std::min<qint64>(rec.capacity, qint64(rec.sampleCount) + frames);
     if (wanted > rec.pool1->numSamples()) {
-        const qint32 size = qint32(std::min<qint64>(rec.capacity, std::max<qint64>(wanted, 2 * qint64(rec.pool1->numSamples()))));
+        const qint64 doubled = 2 * qint64(rec.pool1->numSamples());
+        const qint32 size = qint32(std::min<qint64>(rec.capacity, std::max(wanted, doubled)));
         rec.pool1->setNumSamples(size);
         if (rec.pool2)
             rec.pool2->setNumSamples(size);

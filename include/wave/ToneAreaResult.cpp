@@ -8,7 +8,6 @@
 #include "wave/PitchHelpers.h"
 #include "wave/RecogInstr.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
