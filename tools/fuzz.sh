@@ -6,7 +6,7 @@
 #                                                 tonearea beattab settings archive (default all)
 # Seeds come from the program's own writers (fuzz_seeds) and from sox, lame and
 # ffmpeg; the corpus grows in build-fuzz/corpus/<target> from run to run. A crash,
-# a hang, a leak or an allocation over 1 GB is a finding: its input lands in
+# a hang (30 s), a leak or an allocation over 1 GB is a finding: its input lands in
 # build-fuzz/findings, the log in build-fuzz/logs, and the script exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,8 +65,8 @@ fi
 run_target() {
   local t="$1" rc=0
   mkdir -p "$OUT/corpus/$t"
-  "$OUT/bin/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=30 -rss_limit_mb=2048 \
-    -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$OUT/findings/fuzz_$t-" \
+  "$OUT/bin/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=30 -report_slow_units=30 \
+    -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$OUT/findings/fuzz_$t-" \
     "$OUT/corpus/$t" "$OUT/seeds/$t" >"$OUT/logs/fuzz_$t.log" 2>&1 || rc=$?
   echo "$rc" >"$OUT/logs/fuzz_$t.rc"
 }
@@ -90,7 +90,7 @@ for t in "${TARGETS[@]}"; do
   execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo "?")
   corpus=$(find "$OUT/corpus/$t" -type f | wc -l)
   if [ "$(cat "$OUT/logs/fuzz_$t.rc" 2>/dev/null)" != 0 ] ||
-    grep -q -E '^==[0-9]+==ERROR|^SUMMARY: |Test unit written to|runtime error' "$log"; then
+    grep -q -E '^==[0-9]+==ERROR|^SUMMARY: |runtime error' "$log"; then
     result="FINDING (see $log)"
     failed=1
   else

@@ -5,7 +5,13 @@
 
 void fuzz::targetSetUp()
 {
-    VltHelper::QLame::setSearchFolders({VltHelper::QLame::developmentFolder()});
+    using VltHelper::QLame;
+    QLame::setSearchFolders({QLame::developmentFolder()});
+    // One instance held open keeps the library loaded, so that an input costs
+    // its decoding and not a load and unload of the library; every read still
+    // opens and closes an instance of its own.
+    static QLame held;
+    held.open();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
