@@ -14,6 +14,7 @@ PKGS=(
   ffmpeg libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libfluidsynth-dev fluidsynth fluid-soundfont-gm
   libxml2-utils
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

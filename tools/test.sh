@@ -28,8 +28,14 @@ ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet test_recog_t
 ASAN_TARGETS="$ASAN_TARGETS test_wave_quantize"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
+# -- asan: tone table, selection, export settings
+ASAN_TARGETS="$ASAN_TARGETS test_document_tonetable test_document_selection test_document_exportsettings"
 # -- asan: start-up, settings and the single-instance channel
 ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp test_gui_app"
+# -- asan: score library, voice table
+ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
+# -- asan: sound playback
+ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
@@ -40,6 +46,8 @@ TSAN_TARGETS="$TSAN_TARGETS test_document_notes_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_recog_tonearea_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_beats_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"
+# -- tsan: sound playback
+TSAN_TARGETS="$TSAN_TARGETS test_sound_output"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"

@@ -76,7 +76,14 @@ void AnalysisRoad::calcBeats(const CMusicTime &timeSignature)
 
 void AnalysisRoad::setPreset(int index)
 {
-    voiceTable.setPreset(index);
+    VoiceTable table;
+    table.setPreset(index);
+    setVoiceTable(table);
+}
+
+void AnalysisRoad::setVoiceTable(const VoiceTable &table)
+{
+    voiceTable = table;
     voiceTable.clampPitchRanges(LOWEST_PITCH, HIGHEST_PITCH);
     voiceRecog = voiceTable.recogValues();
     toneTable.reset(voiceTable.numVoices());
@@ -105,7 +112,7 @@ void AnalysisRoad::recogNotes()
             tones.push_back(t);
         }
         toneTable.reindex(v, true, false);
-        toneTable.setRhythmTimes(v, beatTab, {});
+        toneTable.setRhythmTimes(v, beatTab, voiceTable.quantValues());
         toneTable.reindex(v, false, true);
         toneTable.calcAlignedTimes(v, beatTab);
     }

@@ -55,6 +55,8 @@ public:
     // The voices of an instrumentation preset (0..13), pitch ranges clamped to the
     // project's; empty tone lists and quantised voices.
     void setPreset(int index);
+    // The same with the voices of a voice table.
+    void setVoiceTable(const VoiceTable &table);
     // Note recognition of every active voice, then the tones' rhythm times and
     // aligned times in the tone table.
     void recogNotes();

@@ -6,6 +6,9 @@
 class Meter
 {
 public:
+    // The shortest denominator a meter may have: 2^9, the 1/512 note.
+    static constexpr quint8 MAX_DENOMINATOR_EXP = 9;
+
     constexpr Meter() = default;
     constexpr Meter(quint8 numerator, quint8 denominatorExp) : m_numerator(numerator), m_denominatorExp(denominatorExp)
     {

@@ -11,33 +11,11 @@
 #include <cmath>
 #include <ostream>
 
+#include "AnalyzeRun.h"
 #include "TestSupport.h"
 
 using testing::marisco::makeTempDir;
 using testing::marisco::runTool;
-
-namespace {
-
-struct ToolRun
-{
-    int code = -1;
-    QByteArray out, err;
-};
-
-ToolRun analyze(const QStringList &args)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + "/marisco-analyze", args);
-    ToolRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-} // namespace
 
 TEST(AnalyzeTool, JsonOfAStereoWaveAndItsPool)
 {

@@ -14,9 +14,12 @@
 
 #include <memory>
 
+#include "PlayRun.h"
 #include "SerArchive.h"
+#include "ToneTableOptions.h"
 #include "kernel/recogDoc/AnalysisRoad.h"
 #include "kernel/recogDoc/VoicePresetTable.h"
+#include "VoiceOptions.h"
 #include "wave/QLame.h"
 #include "wave/WaveSpectrumCalc.h"
 
@@ -141,15 +144,16 @@ bool writeBeats(const BeatTab &beatTab, const QString &fileName, QString *error)
 }
 
 // One tone per line: onset and offset seconds (window starts), the frequency of
-// its pitch at the standard pitch found, and the voice.
+// its pitch at the standard pitch found, and the voice; in tone-list order, so
+// line k of voice v is tone k of the tone table.
 bool writeNotes(const AnalysisRoad &road, const QString &fileName, QString *error)
 {
     QFile f;
     if (!openListing(f, fileName, error))
         return false;
     QTextStream ts(&f);
-    for (int v = 0; v < road.notes.size(); ++v)
-        for (const NeuroRecogTone &t : road.notes[v])
+    for (int v = 0; v < road.toneTable.voiceCount(); ++v)
+        for (const RecogTone &t : road.toneTable.tones(v))
             ts << QString::number(road.frameSec(t.startFrame), 'f', 3) << " "
                << QString::number(road.frameSec(t.endFrame), 'f', 3) << " "
                << QString::number(road.stdPitchFrq * std::pow(2.0, (t.pitch - 69) / 12.0), 'f', 2) << " " << v
@@ -237,6 +241,13 @@ int main(int argc, char **argv)
     for (const QCommandLineOption &o :
          {threadsOpt, wpoolOpt, specOpt, carpetOpt, timeOpt, beatsOpt, presetOpt, notesOpt, quantOpt, jsonOpt})
         parser.addOption(o);
+    ToneTableOptions toneTableOpts;
+    toneTableOpts.addTo(parser);
+    VoiceOptions voiceOpts;
+    voiceOpts.addTo(parser);
+    const QCommandLineOption playOpt(
+        "play", "Play the resynthesis once on the mixer's capture: PREFIX-wave.wav, PREFIX-events.txt.", "PREFIX");
+    parser.addOption(playOpt);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -268,6 +279,16 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    QString error;
+    if (!toneTableOpts.parse(parser, &error)) {
+        err << error << "\n";
+        return 2;
+    }
+    QString voiceError;
+    if (!voiceOpts.setUp(parser, preset, &voiceError)) {
+        err << voiceError << "\n";
+        return 2;
+    }
     const QString path = parser.positionalArguments().first();
     // The folders that the sound manager hands to LAME when the program starts.
     VltHelper::QLame::setSearchFolders({QCoreApplication::applicationDirPath(),
@@ -276,7 +297,6 @@ int main(int argc, char **argv)
     Stages st;
     st.total.start();
     AnalysisRoad road;
-    QString error;
     // Writes one of the optional files and times it; false after an error.
     auto writeStage = [&](const QCommandLineOption &opt, const QString &stage, auto write) {
         if (!parser.isSet(opt))
@@ -289,6 +309,9 @@ int main(int argc, char **argv)
         st.done(stage);
         return true;
     };
+
+    if (!writeStage(voiceOpts.saveOpt, "voicesFile", [&](const QString &f) { return voiceOpts.save(f, &error); }))
+        return 2;
 
     // Load: separate channels, as the recognition document reads a recording.
     st.start();
@@ -339,16 +362,23 @@ int main(int argc, char **argv)
     if (!writeStage(beatsOpt, "beatsFile", [&](const QString &f) { return writeBeats(road.beatTab, f, &error); }))
         return 2;
     st.start();
-    road.setPreset(preset);
+    road.setVoiceTable(voiceOpts.table());
     road.recogNotes();
     st.done("notes");
     if (!writeStage(notesOpt, "notesFile", [&](const QString &f) { return writeNotes(road, f, &error); }))
+        return 2;
+    if (!writeStage(toneTableOpts.fileOption(), "toneTableFile",
+                    [&](const QString &f) { return ToneTableOptions::writeFile(road.toneTable, f, &error); }))
         return 2;
     st.start();
     road.quantise();
     st.done("quantise");
     if (!writeStage(quantOpt, "quantisedFile",
                     [&](const QString &f) { return writeQuantised(road.quantVoices, f, &error); }))
+        return 2;
+
+    QJsonObject play;
+    if (!writeStage(playOpt, "play", [&](const QString &f) { return runPlay(*road.spectrum, f, play, &error); }))
         return 2;
 
     st.seconds["total"] = double(st.total.nsecsElapsed()) / 1e9;
@@ -414,7 +444,8 @@ int main(int argc, char **argv)
         beatObj["upbeat"] = fractionText(beats.upbeat());
         beatObj["time"] = QString("%1/%2").arg(beats.musicTime().numerator).arg(beats.musicTime().denominator);
         o["beats"] = beatObj;
-        o["preset"] = preset;
+        o["preset"] = voiceOpts.preset();
+        o["voiceTable"] = VoiceOptions::json(road.voiceTable);
         QJsonArray voices;
         for (int v = 0; v < road.notes.size(); ++v) {
             QJsonObject vo;
@@ -424,6 +455,9 @@ int main(int argc, char **argv)
         }
         o["voices"] = voices;
         o["quantisedLength"] = fractionText(road.quantVoices.totalLength());
+        toneTableOpts.addJson(road.toneTable, o);
+        if (parser.isSet(playOpt))
+            o["play"] = play;
         o["seconds"] = st.seconds;
         o["peakRssMiB"] = peakRssMiB();
         out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
@@ -452,11 +486,17 @@ int main(int argc, char **argv)
         << beats.musicTime().numerator << "/" << beats.musicTime().denominator << ", "
         << QString::number(bpm, 'f', 1) << " bpm, first at " << QString::number(firstBeatSec, 'f', 2)
         << " s, upbeat " << fractionText(beats.upbeat()) << "\n";
-    out << "voices:      preset " << preset << " \"" << voicePresetTitle(preset) << "\":";
+    out << "voices:      " << voiceOpts.describe() << ":";
     for (int v = 0; v < road.notes.size(); ++v)
         out << (v ? "," : "") << " " << road.notes[v].size() << " tones";
     out << "\n";
     out << "quantised:   " << fractionText(road.quantVoices.totalLength()) << " whole notes\n";
+    toneTableOpts.printText(road.toneTable, out);
+    if (parser.isSet(playOpt))
+        out << "play:        " << play["frames"].toDouble() << " frames at " << play["sampleRate"].toInt() << " Hz, "
+            << play["cursorReports"].toInt() << " cursor reports to "
+            << QString::number(play["lastCursorSec"].toDouble(), 'f', 2) << " s, "
+            << QString::number(play["cpuSec"].toDouble(), 'f', 2) << " s CPU\n";
     for (const QString &name : st.order)
         out << "time " << name << ": " << QString::number(st.seconds[name].toDouble(), 'f', 3) << " s\n";
     out << "time total: " << QString::number(st.seconds["total"].toDouble(), 'f', 3) << " s\n";

@@ -1,0 +1,152 @@
+#include "kernel/sound/CSoundCapture.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ProgramClock.h"
+
+namespace {
+
+void appendLe(QByteArray &out, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((v >> (8 * i)) & 0xff));
+}
+
+} // namespace
+
+CSoundCapture::CSoundCapture(int periodFrames) : requestedPeriodFrames(periodFrames) {}
+
+void CSoundCapture::open(int channels, int sampleRate, int bufferBytesRequested)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    numChannels = channels;
+    rate = std::max(1, sampleRate);
+    const int bytesPerFrame = 2 * numChannels;
+    const int bufferFrames = std::max(1, bufferBytesRequested / bytesPerFrame);
+    bufferBytes = bufferFrames * bytesPerFrame;
+    const int period = requestedPeriodFrames > 0 ? requestedPeriodFrames : std::max(1, bufferFrames / 4);
+    periodBytes = std::min(period, bufferFrames) * bytesPerFrame;
+    recorded.clear();
+    consumedFrames = 0.0;
+    lastClock = getTimeSec();
+    opened = true;
+    stopped = false;
+}
+
+void CSoundCapture::close()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    opened = false;
+}
+
+void CSoundCapture::consume() const
+{
+    const double now = getTimeSec();
+    const double written = double(recorded.size() / (2 * numChannels));
+    // Time without data to play passes in silence, as a device under-runs.
+    consumedFrames = std::min(written, consumedFrames + (now - lastClock) * rate);
+    lastClock = now;
+}
+
+bool CSoundCapture::isStopped() const
+{
+    queries.fetch_add(1);
+    std::lock_guard<std::mutex> lock(mutex);
+    return !opened || stopped;
+}
+
+int CSoundCapture::bufferSize() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return bufferBytes;
+}
+
+int CSoundCapture::bytesFree() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!opened || stopped)
+        return 0;
+    consume();
+    const qint64 queuedFrames = recorded.size() / (2 * numChannels) - qint64(std::floor(consumedFrames));
+    return int(std::max<qint64>(0, bufferBytes - queuedFrames * 2 * numChannels));
+}
+
+int CSoundCapture::periodSize() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return periodBytes;
+}
+
+qint64 CSoundCapture::write(const char *data, qint64 len)
+{
+    const int room = bytesFree();
+    std::lock_guard<std::mutex> lock(mutex);
+    const int frameBytes = 2 * numChannels;
+    const qint64 taken = std::min<qint64>(len, room) / frameBytes * frameBytes;
+    if (taken > 0)
+        recorded.append(data, int(taken));
+    return taken;
+}
+
+void CSoundCapture::setStopped(bool s)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    stopped = s;
+}
+
+int CSoundCapture::channels() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return numChannels;
+}
+
+int CSoundCapture::sampleRate() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return rate;
+}
+
+QByteArray CSoundCapture::data() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return recorded;
+}
+
+qint64 CSoundCapture::frames() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return recorded.size() / (2 * numChannels);
+}
+
+bool CSoundCapture::saveWave(const QString &fileName, QString *error) const
+{
+    QByteArray file;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const quint32 dataBytes = quint32(recorded.size());
+        file.reserve(int(44 + dataBytes));
+        file.append("RIFF");
+        appendLe(file, 36 + dataBytes, 4);
+        file.append("WAVEfmt ");
+        appendLe(file, 16, 4);
+        appendLe(file, 1, 2); // integer PCM
+        appendLe(file, quint32(numChannels), 2);
+        appendLe(file, quint32(rate), 4);
+        appendLe(file, quint32(rate * 2 * numChannels), 4);
+        appendLe(file, quint32(2 * numChannels), 2);
+        appendLe(file, 16, 2);
+        file.append("data");
+        appendLe(file, dataBytes, 4);
+        file.append(recorded);
+    }
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(file) != file.size() || !f.flush()) {
+        if (error)
+            *error = "cannot write " + fileName;
+        return false;
+    }
+    return true;
+}

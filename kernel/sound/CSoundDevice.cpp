@@ -1,0 +1,3 @@
+#include "kernel/sound/CSoundDevice.h"
+
+CSoundDevice::~CSoundDevice() = default;
