@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "SerArchive.h"
+#include "kernel/recogDoc/VoiceValuesUserData.h"
 
 namespace fuzz {
 
@@ -19,11 +20,6 @@ struct StandInViewData
     QByteArray splitter{"\x00\xff\x00\x01", 4};
 };
 
-struct StandInVoiceData
-{
-    bool expanded = false;
-};
-
 void ser(SerArchive &ar, StandInViewData &d)
 {
     qint32 version = 1;
@@ -33,43 +29,29 @@ void ser(SerArchive &ar, StandInViewData &d)
     serByteArray(ar, d.splitter);
 }
 
-void ser(SerArchive &ar, StandInVoiceData &d)
-{
-    qint32 version = 1;
-    serVersion32(ar, version);
-    serBool(ar, d.expanded);
-}
-
-// The stream operators Qt calls for a variant of these types.
-template <typename T> QDataStream &writeThroughArchive(QDataStream &s, const T &d)
+// The stream operators Qt calls for a variant of the stand-in.
+QDataStream &operator<<(QDataStream &s, const StandInViewData &d)
 {
     SerArchive ar(&s, true, false);
-    T copy = d;
+    StandInViewData copy = d;
     ser(ar, copy);
     return s;
 }
 
-template <typename T> QDataStream &readThroughArchive(QDataStream &s, T &d)
+QDataStream &operator>>(QDataStream &s, StandInViewData &d)
 {
     SerArchive ar(&s, false, false);
     ser(ar, d);
     return s;
 }
 
-QDataStream &operator<<(QDataStream &s, const StandInViewData &d) { return writeThroughArchive(s, d); }
-QDataStream &operator>>(QDataStream &s, StandInViewData &d) { return readThroughArchive(s, d); }
-QDataStream &operator<<(QDataStream &s, const StandInVoiceData &d) { return writeThroughArchive(s, d); }
-QDataStream &operator>>(QDataStream &s, StandInVoiceData &d) { return readThroughArchive(s, d); }
-
 int viewType = 0;
-int voiceType = 0;
 
-void registerStandIns()
+void registerTypes()
 {
     viewType = qRegisterMetaType<StandInViewData>("RecogViewGuiData");
     qRegisterMetaTypeStreamOperators<StandInViewData>("RecogViewGuiData");
-    voiceType = qRegisterMetaType<StandInVoiceData>("VoiceValuesUserData");
-    qRegisterMetaTypeStreamOperators<StandInVoiceData>("VoiceValuesUserData");
+    VoiceValuesUserData::registerMetaType();
 }
 
 } // namespace
@@ -77,7 +59,7 @@ void registerStandIns()
 const std::vector<ArchiveCase> &archiveCases()
 {
     static const std::vector<ArchiveCase> cases = [] {
-        registerStandIns();
+        registerTypes();
         return std::vector<ArchiveCase>{
             {"vectorDouble", [](SerArchive &a) { std::vector<double> v{1.5, -2.0}; serVectorDouble(a, v); }},
             {"vectorFloat", [](SerArchive &a) { std::vector<float> v{0.25f}; serVectorFloat(a, v); }},
@@ -115,9 +97,7 @@ const std::vector<ArchiveCase> &archiveCases()
                  serVariant(a, v);
              }},
             {"variantVoice", [](SerArchive &a) {
-                 StandInVoiceData d;
-                 d.expanded = true;
-                 QVariant v(voiceType, &d);
+                 QVariant v = QVariant::fromValue(VoiceValuesUserData{true});
                  serVariant(a, v);
              }},
         };
