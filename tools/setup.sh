@@ -15,6 +15,7 @@ PKGS=(
   libfluidsynth-dev fluidsynth fluid-soundfont-gm
   libxml2-utils
   pulseaudio pulseaudio-utils
+  qtbase5-private-dev  # widget tests inject input the way the window system delivers it
 )
 
 missing=()
