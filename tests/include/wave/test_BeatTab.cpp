@@ -414,6 +414,12 @@ INSTANTIATE_TEST_SUITE_P(
                     putInt(b, kBeat1TickAt, 101);
                     putInt(b, kBeat2TickAt, 102);
                 }},
+        // A whole damaged table as fuzzing found it: a denormal tick length.
+        BadCase{"fuzzed_denormal_table",
+                [](QByteArray &b) {
+                    b = QByteArray::fromHex("01000000640000000100000000000000010000000400000004000000000000000500"
+                                            "000001000000000100000000000000010100000001000000010000000102");
+                }},
         BadCase{"zero_numerator", [](QByteArray &b) { putInt(b, kNumeratorAt, 0); }},
         BadCase{"huge_numerator", [](QByteArray &b) { putInt(b, kNumeratorAt, 1 << 30); }},
         BadCase{"denominator_three", [](QByteArray &b) { putInt(b, kDenominatorAt, 3); }},
