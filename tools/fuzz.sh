@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of the readers with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz and runs each for SECONDS (default 60),
-# as many at a time as FUZZ_JOBS says (default: the machine's cores). Not part of CI.
+# as many at a time as FUZZ_JOBS says (default: the machine's cores; the build uses as
+# many jobs). Not part of CI.
 #   bash tools/fuzz.sh [SECONDS] [TARGET...]      TARGET: wave mp3 wma wpool spec carpet
 #                                                 tonearea beattab settings archive (default all)
 # Seeds come from the program's own writers (fuzz_seeds) and from sox, lame and
@@ -29,7 +30,7 @@ fi
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DMARISCO_FUZZ=ON -DMARISCO_BUILD_TESTS=OFF -DMARISCO_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_all
+cmake --build build-fuzz -j "$JOBS" --target fuzz_all
 
 OUT="$PWD/build-fuzz"
 mkdir -p "$OUT/findings" "$OUT/logs" "$OUT/tmp"
@@ -84,10 +85,12 @@ wait
 
 failed=0
 
-printf '%-14s %12s %10s  %s\n' target executions corpus result
+printf '%-14s %12s %8s %8s %8s  %s\n' target executions seconds edges corpus result
 for t in "${TARGETS[@]}"; do
   log="$OUT/logs/fuzz_$t.log"
   execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo "?")
+  secs=$(grep -o '^Done [0-9]* runs in [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo "?")
+  edges=$(grep -o ' cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo "?")
   corpus=$(find "$OUT/corpus/$t" -type f | wc -l)
   if [ "$(cat "$OUT/logs/fuzz_$t.rc" 2>/dev/null)" != 0 ] ||
     grep -q -E '^==[0-9]+==ERROR|^SUMMARY: |runtime error' "$log"; then
@@ -96,6 +99,6 @@ for t in "${TARGETS[@]}"; do
   else
     result="ok"
   fi
-  printf '%-14s %12s %10s  %s\n' "fuzz_$t" "$execs" "$corpus" "$result"
+  printf '%-14s %12s %8s %8s %8s  %s\n' "fuzz_$t" "$execs" "$secs" "$edges" "$corpus" "$result"
 done
 exit "$failed"
