@@ -17,8 +17,10 @@ struct ScorePropsSys
 // Properties of the whole score.
 struct ScorePropsScore
 {
-    enum BarNumberMode { BAR_NUMBERS_NONE = 0, BAR_NUMBERS_EVERY = 1 };
-    // BAR_NUMBERS_EVERY: every barNumberInterval-th bar carries its number.
+    // BAR_NUMBERS_SYSTEMS: the first bar of every system after the first carries
+    // its number (the interval does not count); BAR_NUMBERS_INTERVAL: every
+    // barNumberInterval-th bar does.
+    enum BarNumberMode { BAR_NUMBERS_NONE = 0, BAR_NUMBERS_SYSTEMS = 1, BAR_NUMBERS_INTERVAL = 2 };
     int barNumberMode = BAR_NUMBERS_NONE;
     int barNumberInterval = 1;
     QString barNumberFontFamily = QStringLiteral("Times New Roman");

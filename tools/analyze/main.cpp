@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "PlayRun.h"
+#include "ScorePdfRun.h"
 #include "SerArchive.h"
 #include "kernel/recogDoc/AnalysisRoad.h"
 #include "kernel/recogDoc/VoicePresetTable.h"
@@ -218,6 +219,8 @@ bool parseTimeSignature(const QString &text, CMusicTime &time)
 
 int main(int argc, char **argv)
 {
+    if (scorePdfWanted(argc, argv))
+        return runScorePdf(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("marisco-analyze");
     QCommandLineParser parser;
