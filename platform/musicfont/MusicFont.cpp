@@ -223,7 +223,13 @@ QFont MusicFont::font(qreal pixelSize)
 
 QRawFont MusicFont::rawFont(qreal pixelSize)
 {
-    static QRawFont base(fontData(), 16.0, QFont::PreferNoHinting);
+    // From the registered application font, not from the bytes: its font
+    // engine knows where the font came from, so a PDF embeds it instead of
+    // drawing every symbol as a path.
+    static QRawFont base = [] {
+        QRawFont f = QRawFont::fromFont(font(16.0));
+        return f.isValid() ? f : QRawFont(fontData(), 16.0, QFont::PreferNoHinting);
+    }();
     static QHash<qint64, QRawFont> sized;
     const qint64 key = qRound64(pixelSize * 1024.0);
     auto it = sized.find(key);

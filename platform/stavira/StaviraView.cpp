@@ -1,11 +1,13 @@
 #include "StaviraView.h"
 
 #include "EngravedSystem.h"
+#include "Stavira.h"
 #include "StaviraDoc.h"
 #include "StaviraEngraver.h"
 #include "StaviraPageLayout.h"
 #include "StaviraPages.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -29,6 +31,12 @@ constexpr qint64 MAX_CACHED_PIXELS = 4096LL * 4096LL;
 StaviraView::StaviraView(QWidget *parent)
     : QGraphicsView(parent), m_pages(new StaviraPages), m_scene(new QGraphicsScene(this))
 {
+    Stavira::registerMetaTypes();
+    qRegisterMetaType<Qt::MouseButton>("Qt::MouseButton");
+    qRegisterMetaType<Qt::KeyboardModifiers>("Qt::KeyboardModifiers");
+    qRegisterMetaType<StaviraView::ClickContext>("StaviraView::ClickContext");
+    qRegisterMetaType<QPainter *>("QPainter*");
+    qRegisterMetaType<QAction *>("QAction*");
     setScene(m_scene);
     setTransformationAnchor(QGraphicsView::NoAnchor);
     setResizeAnchor(QGraphicsView::NoAnchor);

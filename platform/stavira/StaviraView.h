@@ -262,3 +262,7 @@ private:
     TPos m_hoverPos;
     int m_hoverHead = -1;
 };
+
+// For queued connections of si_chordClicked.
+Q_DECLARE_METATYPE(Qt::MouseButton)
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
