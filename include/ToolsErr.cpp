@@ -19,10 +19,9 @@ namespace {
 // concludes the GUI thread is blocked (waiting for this very worker) and exits.
 const int kGuiPickupTimeoutMs = 3000;
 
-void showErrBox(const QString &msg)
+void showErrBox(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("Tools_ERR", "Schwerer Fehler"),
-                    errBoxText(msg), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
     box.exec();
 }
 
@@ -59,23 +58,30 @@ bool errCanShowBox()
 void ERR(const QString &msg)
 {
     qDebug() << "ERR:" << msg;
+    errShowBoxAndExit(QCoreApplication::translate("Tools_ERR", "Schwerer Fehler"), errBoxText(msg), false);
+}
 
+void errShowBoxAndExit(const QString &title, const QString &text, bool textToStderr)
+{
     QCoreApplication *app = QCoreApplication::instance();
     const bool onMainThread = !app || QThread::currentThread() == app->thread();
-    if (!errCanShowBox())
+    if (!errCanShowBox()) {
+        if (textToStderr)
+            fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         endProcess(onMainThread);
+    }
 
     if (onMainThread) {
-        showErrBox(msg);
+        showErrBox(title, text);
         endProcess(true);
     }
 
     // Hand the box to the GUI thread and block until it has been closed.
     auto *pickedUp = new QAtomicInt(0);
     auto *closed = new QSemaphore(0);
-    QTimer::singleShot(0, app, [msg, pickedUp, closed]() {
+    QTimer::singleShot(0, app, [title, text, pickedUp, closed]() {
         pickedUp->storeRelease(1);
-        showErrBox(msg);
+        showErrBox(title, text);
         closed->release();
     });
     QElapsedTimer t;

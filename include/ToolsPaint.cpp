@@ -129,6 +129,11 @@ void PainterFontSaver::restore()
     m_active = false;
 }
 
+void PainterFontSaver::setFont(const QFont &font)
+{
+    m_painter->setFont(font);
+}
+
 PainterAntialiasSaver::PainterAntialiasSaver(QPainter *painter, bool on)
     : m_painter(painter), m_saved(painter->testRenderHint(QPainter::Antialiasing)), m_active(true)
 {

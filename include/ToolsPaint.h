@@ -81,6 +81,8 @@ public:
     PainterFontSaver &operator=(const PainterFontSaver &) = delete;
 
     void restore();
+    // Sets a font without touching what the destructor puts back.
+    void setFont(const QFont &font);
 
 private:
     QPainter *m_painter;

@@ -16,6 +16,7 @@ PKGS=(
   libxml2-utils
   pulseaudio pulseaudio-utils
   poppler-utils fonts-dejavu-core
+  qtbase5-private-dev  # widget tests inject input the way the window system delivers it
 )
 # The music font comes from npm; Debian's npm only where none is installed.
 command -v npm >/dev/null 2>&1 || PKGS+=(npm)

@@ -17,10 +17,12 @@ public:
 
     bool operator==(const CFraction &o) const { return m_num == o.m_num && m_den == o.m_den; }
     bool operator!=(const CFraction &o) const { return !(*this == o); }
-    bool operator<(const CFraction &o) const { return (*this - o).m_num < 0; }
-    bool operator<=(const CFraction &o) const { return (*this - o).m_num <= 0; }
-    bool operator>(const CFraction &o) const { return (*this - o).m_num > 0; }
-    bool operator>=(const CFraction &o) const { return (*this - o).m_num >= 0; }
+    // Compared by cross-multiplication in 64 bits (denominators are positive), so
+    // fractions whose difference does not fit 32 bits still order correctly.
+    bool operator<(const CFraction &o) const { return crossCompare(o) < 0; }
+    bool operator<=(const CFraction &o) const { return crossCompare(o) <= 0; }
+    bool operator>(const CFraction &o) const { return crossCompare(o) > 0; }
+    bool operator>=(const CFraction &o) const { return crossCompare(o) >= 0; }
 
     CFraction operator+(const CFraction &o) const;
     CFraction operator-(const CFraction &o) const;
@@ -46,6 +48,12 @@ public:
 private:
     friend void serializeIntPair(CFraction &f, SerArchive &ar);
     static CFraction fromRaw(qint64 num, qint64 den);
+    int crossCompare(const CFraction &o) const
+    {
+        const qint64 a = qint64(m_num) * o.m_den;
+        const qint64 b = qint64(o.m_num) * m_den;
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
 
     qint32 m_num = 0;
     qint32 m_den = 1;

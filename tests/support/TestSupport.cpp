@@ -49,6 +49,19 @@ bool runTool(const QString &program, const QStringList &args, QString *output, i
     return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+ToolRun runBuiltTool(const QString &tool, const QStringList &args, int timeoutMs)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + "/" + tool, args);
+    ToolRun r;
+    if (!p.waitForFinished(timeoutMs))
+        return r;
+    r.code = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
 bool haveTool(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();

@@ -20,6 +20,14 @@ QString makeTempDir(const QString &tag);
 bool runTool(const QString &program, const QStringList &args, QString *output = nullptr,
              int timeoutMs = 120000);
 
+// What one of the program's own tools (build/bin, beside the test) did.
+struct ToolRun
+{
+    int code = -1; // -1: did not finish in time
+    QByteArray out, err;
+};
+ToolRun runBuiltTool(const QString &tool, const QStringList &args, int timeoutMs = 60000);
+
 // True when the program is on PATH.
 bool haveTool(const QString &program);
 

@@ -17,6 +17,7 @@
 #include "PlayRun.h"
 #include "ScorePdfRun.h"
 #include "SerArchive.h"
+#include "ToneTableOptions.h"
 #include "kernel/recogDoc/AnalysisRoad.h"
 #include "kernel/recogDoc/VoicePresetTable.h"
 #include "VoiceOptions.h"
@@ -144,15 +145,16 @@ bool writeBeats(const BeatTab &beatTab, const QString &fileName, QString *error)
 }
 
 // One tone per line: onset and offset seconds (window starts), the frequency of
-// its pitch at the standard pitch found, and the voice.
+// its pitch at the standard pitch found, and the voice; in tone-list order, so
+// line k of voice v is tone k of the tone table.
 bool writeNotes(const AnalysisRoad &road, const QString &fileName, QString *error)
 {
     QFile f;
     if (!openListing(f, fileName, error))
         return false;
     QTextStream ts(&f);
-    for (int v = 0; v < road.notes.size(); ++v)
-        for (const NeuroRecogTone &t : road.notes[v])
+    for (int v = 0; v < road.toneTable.voiceCount(); ++v)
+        for (const RecogTone &t : road.toneTable.tones(v))
             ts << QString::number(road.frameSec(t.startFrame), 'f', 3) << " "
                << QString::number(road.frameSec(t.endFrame), 'f', 3) << " "
                << QString::number(road.stdPitchFrq * std::pow(2.0, (t.pitch - 69) / 12.0), 'f', 2) << " " << v
@@ -242,6 +244,8 @@ int main(int argc, char **argv)
     for (const QCommandLineOption &o :
          {threadsOpt, wpoolOpt, specOpt, carpetOpt, timeOpt, beatsOpt, presetOpt, notesOpt, quantOpt, jsonOpt})
         parser.addOption(o);
+    ToneTableOptions toneTableOpts;
+    toneTableOpts.addTo(parser);
     VoiceOptions voiceOpts;
     voiceOpts.addTo(parser);
     const QCommandLineOption playOpt(
@@ -278,6 +282,11 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    QString error;
+    if (!toneTableOpts.parse(parser, &error)) {
+        err << error << "\n";
+        return 2;
+    }
     QString voiceError;
     if (!voiceOpts.setUp(parser, preset, &voiceError)) {
         err << voiceError << "\n";
@@ -291,7 +300,6 @@ int main(int argc, char **argv)
     Stages st;
     st.total.start();
     AnalysisRoad road;
-    QString error;
     // Writes one of the optional files and times it; false after an error.
     auto writeStage = [&](const QCommandLineOption &opt, const QString &stage, auto write) {
         if (!parser.isSet(opt))
@@ -361,6 +369,9 @@ int main(int argc, char **argv)
     road.recogNotes();
     st.done("notes");
     if (!writeStage(notesOpt, "notesFile", [&](const QString &f) { return writeNotes(road, f, &error); }))
+        return 2;
+    if (!writeStage(toneTableOpts.fileOption(), "toneTableFile",
+                    [&](const QString &f) { return ToneTableOptions::writeFile(road.toneTable, f, &error); }))
         return 2;
     st.start();
     road.quantise();
@@ -447,6 +458,7 @@ int main(int argc, char **argv)
         }
         o["voices"] = voices;
         o["quantisedLength"] = fractionText(road.quantVoices.totalLength());
+        toneTableOpts.addJson(road.toneTable, o);
         if (parser.isSet(playOpt))
             o["play"] = play;
         o["seconds"] = st.seconds;
@@ -482,6 +494,7 @@ int main(int argc, char **argv)
         out << (v ? "," : "") << " " << road.notes[v].size() << " tones";
     out << "\n";
     out << "quantised:   " << fractionText(road.quantVoices.totalLength()) << " whole notes\n";
+    toneTableOpts.printText(road.toneTable, out);
     if (parser.isSet(playOpt))
         out << "play:        " << play["frames"].toDouble() << " frames at " << play["sampleRate"].toInt() << " Hz, "
             << play["cursorReports"].toInt() << " cursor reports to "

@@ -45,6 +45,13 @@ TEST(CFraction, Comparison)
     EXPECT_GE(CFraction(1, 2), CFraction(2, 4));
     EXPECT_GT(CFraction(1, 1), CFraction(11, 12));
     EXPECT_NE(CFraction(-1, 1), CFraction(0, 1));
+    // Far apart: the difference does not fit 32 bits (a damaged file's times).
+    const CFraction huge(2000000000, 1), low(-2000000000, 1);
+    EXPECT_LT(low, huge);
+    EXPECT_GT(huge, low);
+    EXPECT_LE(low, huge);
+    EXPECT_FALSE(huge < low);
+    EXPECT_LT(CFraction(1, 2147483647), CFraction(1, 2147483646));
 }
 
 TEST(CFraction, RasterAndSign)

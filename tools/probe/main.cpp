@@ -1,0 +1,41 @@
+// marisco-probe: shows what can only be seen in widgets. It drives the program's
+// widget classes offscreen and reports their pictures and values; each subcommand
+// covers one area (see ProbeCommand.h for how one is added).
+#include "ProbeCommand.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <cstdio>
+
+namespace {
+
+int usage(const QString &problem)
+{
+    QString text = problem + "\nusage: marisco-probe SUBCOMMAND [ARGUMENTS]\n";
+    for (const ProbeCommand &c : probeCommands())
+        text += QString("  %1 %2\n      %3\n").arg(c.name, c.arguments, c.summary);
+    fputs(text.toLocal8Bit().constData(), stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The same pictures and numbers on every machine: C locale, Qt's own style,
+    // no style sheet.
+    QLocale::setDefault(QLocale::c());
+    QApplication::setStyle("Fusion");
+
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage("marisco-probe: no subcommand");
+    const ProbeCommand *command = findProbeCommand(args.first());
+    if (!command)
+        return usage("marisco-probe: unknown subcommand " + args.first());
+    return command->run(args.mid(1));
+}
