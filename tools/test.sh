@@ -38,6 +38,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp 
 ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
 # -- asan: sound playback
 ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
+# -- asan: score layout, pages, PDF and the page view (bad paper, margins, indices)
+ASAN_TARGETS="$ASAN_TARGETS test_platform_staviralayout"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"

@@ -55,8 +55,8 @@ struct ScoreTempoRecord
 // How the score is divided into systems.
 struct ScoreDivisionParams
 {
-    // 1: every system gets barsPerSystem bars; 0: the layout chooses (until the
-    // engraving can measure systems, this divides uniformly too).
+    // 1: every system gets barsPerSystem bars after the pickup bar (the pickup
+    // does not count among them); 0: as many whole bars as fit on a line.
     int uniformFill = 0;
     int barsPerSystem = 4;
     // Hints for the layout: stretch the last system to the full width, start

@@ -2,6 +2,8 @@
 // signal, the caret and object rectangles, hover, clicks, selections, context
 // clicks on the signs, scrolling by hand, selections and their iterator.
 #include "StaviraView.h"
+
+using View = ::StaviraView;
 #include "StaviraTestScores.h"
 #include "TSelIterator.h"
 
@@ -20,7 +22,8 @@ namespace {
 
 using staviratest::pianoPiece;
 
-class StaviraViewTest : public ::testing::Test
+// The fixture carries the class's name, so the suite does.
+class StaviraView : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -39,10 +42,10 @@ protected:
 
     Stavira lib;
     StaviraDoc *doc = nullptr;
-    StaviraView view;
+    View view;
 };
 
-TEST_F(StaviraViewTest, ShowsTheDocumentsPagesAndZoomsToThePageWidth)
+TEST_F(StaviraView, ShowsTheDocumentsPagesAndZoomsToThePageWidth)
 {
     EXPECT_EQ(view.numPages(), 0);
     view.setDoc(doc);
@@ -61,7 +64,7 @@ TEST_F(StaviraViewTest, ShowsTheDocumentsPagesAndZoomsToThePageWidth)
     EXPECT_NEAR(pixels, view.viewport()->width(), 1.0);
     // 3.7795 pixels per mm at zoom 1.
     view.setZoom(1.0);
-    EXPECT_NEAR(view.transform().m11(), StaviraView::DEFAULT_PIX_PER_MM / 100.0, 1e-12);
+    EXPECT_NEAR(view.transform().m11(), View::DEFAULT_PIX_PER_MM / 100.0, 1e-12);
     // Zooms that leave nothing to see are refused.
     view.setZoom(0.0);
     view.setZoom(std::nan(""));
@@ -75,10 +78,10 @@ TEST_F(StaviraViewTest, ShowsTheDocumentsPagesAndZoomsToThePageWidth)
     EXPECT_EQ(view.doc(), nullptr);
 }
 
-TEST_F(StaviraViewTest, PagesAnnounceThemselvesOnceBeforeTheyAreDrawn)
+TEST_F(StaviraView, PagesAnnounceThemselvesOnceBeforeTheyAreDrawn)
 {
     view.setDoc(doc);
-    QSignalSpy drawing(&view, &StaviraView::si_pageDrawing);
+    QSignalSpy drawing(&view, &View::si_pageDrawing);
     view.forcePageDraw(0);
     view.forcePageDraw(0);
     view.forcePageDraw(1);
@@ -89,18 +92,18 @@ TEST_F(StaviraViewTest, PagesAnnounceThemselvesOnceBeforeTheyAreDrawn)
     view.forcePageDraw(0);
     EXPECT_EQ(drawing.count(), 2);
     // Painting draws the pages after the signal; the caller paints last.
-    QSignalSpy userPaint(&view, &StaviraView::si_userPaint);
+    QSignalSpy userPaint(&view, &View::si_userPaint);
     view.invalidatePages();
     view.viewport()->grab();
     EXPECT_EQ(drawing.count(), 3);
     EXPECT_GE(userPaint.count(), 1);
-    QSignalSpy size(&view, &StaviraView::si_sizeChanged);
+    QSignalSpy size(&view, &View::si_sizeChanged);
     view.resize(700, 500);
     ASSERT_GE(size.count(), 1);
     EXPECT_EQ(size.last()[0].toSize(), view.viewport()->size());
 }
 
-TEST_F(StaviraViewTest, StripPagesAreFilledWhenTheyAreDrawn)
+TEST_F(StaviraView, StripPagesAreFilledWhenTheyAreDrawn)
 {
     // The score view's way: empty systems, one page per bar, filled on demand.
     StaviraDoc *strip = lib.createEmptyDoc("strip");
@@ -120,7 +123,7 @@ TEST_F(StaviraViewTest, StripPagesAreFilledWhenTheyAreDrawn)
     ASSERT_EQ(view.numPages(), 3);
     EXPECT_EQ(view.pageRect(1), QRectF(3000, 0, 4000, 5000));
     EXPECT_EQ(view.pageRect(2), QRectF(7000, 0, 5000, 5000));
-    QObject::connect(&view, &StaviraView::si_pageDrawing, [&](int page) {
+    QObject::connect(&view, &View::si_pageDrawing, [&](int page) {
         TPos pos(page, 0, 0, 0, 0, 0, 0);
         strip->insertChordSequence({pos}, {{staviratest::chord(1, {36 + page}), staviratest::chord(1, {37})}},
                                    ScorePropsChordsTupletsMeta(), {}, QString(), true, false);
@@ -131,7 +134,7 @@ TEST_F(StaviraViewTest, StripPagesAreFilledWhenTheyAreDrawn)
     EXPECT_TRUE(view.pageRect(1).contains(view.noteObjItemRect(TPos(1, 0, 0, 0, 0, 0, 0), 0, false)));
 }
 
-TEST_F(StaviraViewTest, CaretAndObjectRectanglesInSceneUnits)
+TEST_F(StaviraView, CaretAndObjectRectanglesInSceneUnits)
 {
     view.setDoc(doc);
     TPos chordPos(1, 0, 0, 0, 0, 0, 0);
@@ -163,15 +166,15 @@ TEST_F(StaviraViewTest, CaretAndObjectRectanglesInSceneUnits)
     EXPECT_DOUBLE_EQ(view.staffLineDist(TPos()), 180.0);
 }
 
-TEST_F(StaviraViewTest, HoverAndClicksOnChordsReportPositionAndHead)
+TEST_F(StaviraView, HoverAndClicksOnChordsReportPositionAndHead)
 {
     view.setDoc(doc);
     view.setZoom(1.5);
-    view.setInteractionFlags(StaviraView::INTERACT_CHORDS | StaviraView::INTERACT_SELECT | StaviraView::INTERACT_CONTEXT);
-    QSignalSpy enter(&view, &StaviraView::si_chordHoverEnter);
-    QSignalSpy leave(&view, &StaviraView::si_chordHoverLeave);
-    QSignalSpy clicked(&view, &StaviraView::si_chordClicked);
-    QSignalSpy selected(&view, &StaviraView::si_selectionChanged);
+    view.setInteractionFlags(View::INTERACT_CHORDS | View::INTERACT_SELECT | View::INTERACT_CONTEXT);
+    QSignalSpy enter(&view, &View::si_chordHoverEnter);
+    QSignalSpy leave(&view, &View::si_chordHoverLeave);
+    QSignalSpy clicked(&view, &View::si_chordClicked);
+    QSignalSpy selected(&view, &View::si_selectionChanged);
     // A chord of three heads in the first bar of the left hand (after the
     // three signs and the pickup's rest).
     const TPos chordPos(0, 1, 0, 4, 384, 0, 0);
@@ -198,7 +201,7 @@ TEST_F(StaviraViewTest, HoverAndClicksOnChordsReportPositionAndHead)
     EXPECT_TRUE(sel.cursorPos().isEqualWithoutHeadMask(chordPos));
     EXPECT_EQ(view.selection(), sel);
     // With heads selectable the click selects the head.
-    view.setInteractionFlags(StaviraView::INTERACT_SELECT | StaviraView::INTERACT_HEADS);
+    view.setInteractionFlags(View::INTERACT_SELECT | View::INTERACT_HEADS);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(head1.center()));
     ASSERT_EQ(selected.count(), 2);
     sel = selected[1][0].value<TSelection>();
@@ -213,12 +216,12 @@ TEST_F(StaviraViewTest, HoverAndClicksOnChordsReportPositionAndHead)
     EXPECT_EQ(enter.count(), 1);
 }
 
-TEST_F(StaviraViewTest, DraggingSelectsARangeAndSetSelectionScrollsToIt)
+TEST_F(StaviraView, DraggingSelectsARangeAndSetSelectionScrollsToIt)
 {
     view.setDoc(doc);
     view.setZoom(1.5);
-    view.setInteractionFlags(StaviraView::INTERACT_SELECT);
-    QSignalSpy selected(&view, &StaviraView::si_selectionChanged);
+    view.setInteractionFlags(View::INTERACT_SELECT);
+    QSignalSpy selected(&view, &View::si_selectionChanged);
     const QRectF a = view.noteObjItemRect(TPos(0, 0, 0, 4, 0, 0, 0), 0, false);
     const QRectF b = view.noteObjItemRect(TPos(0, 0, 0, 7, 0, 0, 0), 0, false);
     view.ensureVisible(a.united(b));
@@ -249,7 +252,7 @@ TEST_F(StaviraViewTest, DraggingSelectsARangeAndSetSelectionScrollsToIt)
     EXPECT_TRUE(visible.intersects(view.cursorRect(caret)));
 }
 
-TEST_F(StaviraViewTest, ContextClicksOnTheSignsTellClefKeyAndTime)
+TEST_F(StaviraView, ContextClicksOnTheSignsTellClefKeyAndTime)
 {
     // The signature column's document: one system whose signs are note objects.
     for (int fifths : {0, -2}) {
@@ -260,15 +263,15 @@ TEST_F(StaviraViewTest, ContextClicksOnTheSignsTellClefKeyAndTime)
         p.staffKeys = {fifths, fifths};
         p.voicesPerStaff = {1, 1};
         ASSERT_TRUE(sig->layout()->createEmptyTemplate(p, staviratest::pianoLayout().toUtf8()));
-        StaviraView col;
+        View col;
         col.resize(400, 400);
         col.show();
         col.setPageMode(1);
         col.setPageMultiNumCols(1);
-        col.setInteractionFlags(StaviraView::INTERACT_CONTEXT);
+        col.setInteractionFlags(View::INTERACT_CONTEXT);
         col.setDoc(sig);
         col.setZoom(2.0);
-        QSignalSpy context(&col, &StaviraView::si_contextClicked);
+        QSignalSpy context(&col, &View::si_contextClicked);
         // Behind the last sign: where the notes begin.
         TPos behind(0, 0, 0, 0, 0, 0, 0);
         behind.setNoteObj(sig->numNoteObjs(behind));
@@ -288,11 +291,11 @@ TEST_F(StaviraViewTest, ContextClicksOnTheSignsTellClefKeyAndTime)
         }
         ASSERT_EQ(context.count(), 3) << "fifths " << fifths;
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(context[i][0].value<StaviraView::ClickContext>(), StaviraView::CC_SIGN);
+            EXPECT_EQ(context[i][0].value<View::ClickContext>(), View::CC_SIGN);
             TSelection sel = context[i][1].value<TSelection>();
             EXPECT_EQ(sel.StartPos().noteObj(), i);
             EXPECT_EQ(sel.cursorPos().staff(), 1);
-            EXPECT_EQ(sel.cursorPos().context(), int(StaviraView::CC_SIGN));
+            EXPECT_EQ(sel.cursorPos().context(), int(View::CC_SIGN));
             sel.RemoveContext();
             EXPECT_EQ(sel.cursorPos().context(), 0);
         }
@@ -301,7 +304,7 @@ TEST_F(StaviraViewTest, ContextClicksOnTheSignsTellClefKeyAndTime)
     }
 }
 
-TEST_F(StaviraViewTest, AClosedDocumentLeavesTheViewEmpty)
+TEST_F(StaviraView, AClosedDocumentLeavesTheViewEmpty)
 {
     view.setDoc(doc);
     view.setSelection(TSelection(TPos(1, 0, 0, 0, 0, 0, 0)), false, false);
@@ -318,13 +321,13 @@ TEST_F(StaviraViewTest, AClosedDocumentLeavesTheViewEmpty)
     // A view destroyed before its document: the document outlives it quietly.
     StaviraDoc *other = pianoPiece(lib, 2);
     {
-        StaviraView shortLived;
+        View shortLived;
         shortLived.setDoc(other);
     }
     EXPECT_TRUE(lib.closeDoc(other));
 }
 
-TEST_F(StaviraViewTest, ScrollingByHandIsTimed)
+TEST_F(StaviraView, ScrollingByHandIsTimed)
 {
     view.setDoc(doc);
     view.setZoom(2.0);
