@@ -166,61 +166,63 @@ void scorePdfWritten(benchmark::State &state)
 }
 BENCHMARK(scorePdfWritten)->Unit(benchmark::kMillisecond);
 
-// The page preview's set-up: one column, zoomed to the page width.
-void setUpPreview(StaviraView &view)
+// The page preview's set-up (one column, zoomed to the page width) on a
+// 1000-pixel wide viewport, with the piano piece.
+struct Preview
 {
-    view.setPixelCache(true);
-    view.setTileMode(true);
-    view.setPageMode(1);
-    view.setPageMultiNumCols(1);
-    view.setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    view.setPageGap(500);
-    view.setMinZoom(0);
-    view.setMaxZoom(DBL_MAX);
-    view.setColorMode(false);
-    view.setGroundColor(QColor("#e8e8e8"));
-    view.setPageFrameVisible(true);
-    view.setCursorFlags(0, 255);
-    view.setInteractionFlags(0);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view.resize(1000, 700);
-}
-
-void previewFirstPage(benchmark::State &state)
-{
-    ensureApp();
-    Stavira lib;
-    StaviraDoc *doc = pianoPiece(lib);
-    StaviraView view;
-    setUpPreview(view);
-    for (auto _ : state) {
+    Preview()
+    {
+        view.setPixelCache(true);
+        view.setTileMode(true);
+        view.setPageMode(1);
+        view.setPageMultiNumCols(1);
+        view.setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        view.setPageGap(500);
+        view.setMinZoom(0);
+        view.setMaxZoom(DBL_MAX);
+        view.setColorMode(false);
+        view.setGroundColor(QColor("#e8e8e8"));
+        view.setPageFrameVisible(true);
+        view.setCursorFlags(0, 255);
+        view.setInteractionFlags(0);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.resize(1000, 700);
+    }
+    void show()
+    {
         view.setDoc(doc);
         view.zoomForPageW(1);
         view.forcePageDraw(0);
+    }
+
+    Stavira lib;
+    StaviraDoc *doc = (ensureApp(), pianoPiece(lib));
+    StaviraView view;
+};
+
+void previewFirstPage(benchmark::State &state)
+{
+    Preview p;
+    for (auto _ : state) {
+        p.show();
         state.PauseTiming();
-        view.setDoc(nullptr);
+        p.view.setDoc(nullptr);
         state.ResumeTiming();
     }
-    counters(state, doc);
+    counters(state, p.doc);
 }
 BENCHMARK(previewFirstPage)->Unit(benchmark::kMillisecond);
 
 void previewPageRepainted(benchmark::State &state)
 {
-    ensureApp();
-    Stavira lib;
-    StaviraDoc *doc = pianoPiece(lib);
-    StaviraView view;
-    setUpPreview(view);
-    view.setDoc(doc);
-    view.zoomForPageW(1);
-    view.forcePageDraw(0);
+    Preview p;
+    p.show();
     for (auto _ : state) {
-        view.setPixelCache(true); // drops the cached page pixels
-        view.forcePageDraw(0);
+        p.view.setPixelCache(true); // drops the cached page pixels
+        p.view.forcePageDraw(0);
     }
-    counters(state, doc);
+    counters(state, p.doc);
 }
 BENCHMARK(previewPageRepainted)->Unit(benchmark::kMillisecond);
 

@@ -2,12 +2,12 @@
 // signal, the caret and object rectangles, hover, clicks, selections, context
 // clicks on the signs, scrolling by hand, selections and their iterator.
 #include "StaviraView.h"
-
-using View = ::StaviraView;
 #include "StaviraTestScores.h"
 #include "TSelIterator.h"
 
+#include <QFile>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QScroller>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -18,11 +18,15 @@ using View = ::StaviraView;
 #include <cfloat>
 #include <cmath>
 
+#include "TestSupport.h"
+
+// The widget; the fixture below carries its name, so the suite does.
+using View = ::StaviraView;
+
 namespace {
 
 using staviratest::pianoPiece;
 
-// The fixture carries the class's name, so the suite does.
 class StaviraView : public ::testing::Test
 {
 protected:
@@ -132,6 +136,37 @@ TEST_F(StaviraView, StripPagesAreFilledWhenTheyAreDrawn)
     EXPECT_EQ(strip->numNoteObjs(TPos(1, 0, 0, 0, 0, 0, 0)), 2);
     EXPECT_TRUE(view.noteObjItemRect(TPos(1, 0, 0, 1, 0, 0, 0), -1, false).isValid());
     EXPECT_TRUE(view.pageRect(1).contains(view.noteObjItemRect(TPos(1, 0, 0, 0, 0, 0, 0), 0, false)));
+
+    // The PDF asks for the pages not drawn yet before it draws them, each at its width.
+    QSignalSpy drawing(&view, &View::si_pageDrawing);
+    const QString path = testing::marisco::makeTempDir("viewPdf") + "/strip.pdf";
+    {
+        QPdfWriter writer(path);
+        ASSERT_TRUE(view.savePDF(&writer)) << view.lastError().toStdString();
+    }
+    ASSERT_EQ(drawing.count(), 2);
+    EXPECT_EQ(drawing[0][0].toInt(), 0);
+    EXPECT_EQ(drawing[1][0].toInt(), 2);
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(strip->numNoteObjs(TPos(page, 0, 0, 0, 0, 0, 0)), 2) << page;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_EQ(pdf.count("/Type /Page") - pdf.count("/Type /Pages"), 3);
+    // Page boxes in whole points: 30, 40 and 50 mm wide, 50 mm high.
+    std::vector<QSizeF> boxes;
+    auto it = QRegularExpression("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]").globalMatch(QString::fromLatin1(pdf));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        boxes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    ASSERT_EQ(boxes.size(), 3u);
+    const double widthsMm[] = {30, 40, 50};
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_NEAR(boxes[size_t(page)].width(), widthsMm[page] * 72 / 25.4, 1.0) << page;
+        EXPECT_NEAR(boxes[size_t(page)].height(), 50 * 72 / 25.4, 1.0) << page;
+    }
+    EXPECT_FALSE(view.savePDF(nullptr));
 }
 
 TEST_F(StaviraView, CaretAndObjectRectanglesInSceneUnits)
