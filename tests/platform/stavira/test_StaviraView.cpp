@@ -155,7 +155,7 @@ TEST_F(StaviraView, StripPagesAreFilledWhenTheyAreDrawn)
     EXPECT_EQ(pdf.count("/Type /Page") - pdf.count("/Type /Pages"), 3);
     // Page boxes in whole points: 30, 40 and 50 mm wide, 50 mm high.
     std::vector<QSizeF> boxes;
-    auto it = QRegularExpression("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]").globalMatch(QString::fromLatin1(pdf));
+    auto it = QRegularExpression("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]").globalMatch(QString::fromLatin1(pdf.constData(), pdf.size()));
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         boxes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
