@@ -40,6 +40,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
 ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
 # -- asan: sound module
 ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune test_sound_bridge"
+# -- asan: score layout, pages, PDF and the page view (bad paper, margins, indices)
+ASAN_TARGETS="$ASAN_TARGETS test_platform_staviralayout"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
