@@ -14,6 +14,10 @@
 #include <QStyleOption>
 #include <gtest/gtest.h>
 
+#include "MessageCatcher.h"
+
+using testing::marisco::MessageCatcher;
+
 namespace {
 
 struct SizesCase
@@ -53,21 +57,6 @@ TEST(IconManager, SnapIconSize)
                         Row{14, 2, 12}, Row{11, 2, 10}})
         EXPECT_EQ(IconManager::snapIconSize(r.size, r.ratio), r.expected) << r.size << " at " << r.ratio;
 }
-
-// The messages Qt's debug output receives while the object lives.
-class MessageCatcher
-{
-public:
-    MessageCatcher() { s_messages.clear(), m_previous = qInstallMessageHandler(handler); }
-    ~MessageCatcher() { qInstallMessageHandler(m_previous); }
-    QStringList messages() const { return s_messages; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &text) { s_messages << text; }
-    static QStringList s_messages;
-    QtMessageHandler m_previous;
-};
-QStringList MessageCatcher::s_messages;
 
 TEST(IconManager, EntersItselfComputesSizesAndServesTheSharedCode)
 {

@@ -18,6 +18,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "MessageCatcher.h"
+
+using testing::marisco::MessageCatcher;
+
 namespace {
 
 StyleManager::MacroInput input(int normalIcon = 16, qreal ratio = 1.0, qreal fontPt = 9.0)
@@ -174,25 +178,6 @@ protected:
     QPointer<StyleManager> style;
 };
 
-// Qt's warnings while the object lives.
-class WarningCatcher
-{
-public:
-    WarningCatcher() { s_warnings.clear(), m_previous = qInstallMessageHandler(handler); }
-    ~WarningCatcher() { qInstallMessageHandler(m_previous); }
-    QStringList warnings() const { return s_warnings; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            s_warnings << text;
-    }
-    static QStringList s_warnings;
-    QtMessageHandler m_previous;
-};
-QStringList WarningCatcher::s_warnings;
-
 TEST_F(StyleManagerApp, SetsUpFontPaletteStyleAndSheet)
 {
     ASSERT_TRUE(style);
@@ -225,7 +210,7 @@ TEST_F(StyleManagerApp, SetsUpFontPaletteStyleAndSheet)
 
 TEST_F(StyleManagerApp, BuiltInSheetParsesAndStylesTheHelperWidgets)
 {
-    WarningCatcher catcher;
+    MessageCatcher catcher;
     VltHelper::VolumeSlider volume;
     volume.ensurePolished();
     EXPECT_EQ(volume.numAreas(), 6);

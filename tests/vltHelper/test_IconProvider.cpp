@@ -12,10 +12,14 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include "MessageCatcher.h"
+
 #include "TestSupport.h"
 
 using VltHelper::MyIconEngine;
 using testing::marisco::makeTempDir;
+
+using testing::marisco::MessageCatcher;
 
 namespace {
 
@@ -42,21 +46,6 @@ QRgb centre(const QPixmap &pixmap)
     const QImage image = pixmap.toImage();
     return image.pixel(image.width() / 2, image.height() / 2);
 }
-
-// The messages Qt's debug output receives while the object lives.
-class MessageCatcher
-{
-public:
-    MessageCatcher() { s_messages.clear(), m_previous = qInstallMessageHandler(handler); }
-    ~MessageCatcher() { qInstallMessageHandler(m_previous); }
-    QStringList messages() const { return s_messages; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &text) { s_messages << text; }
-    static QStringList s_messages;
-    QtMessageHandler m_previous;
-};
-QStringList MessageCatcher::s_messages;
 
 // play.svg in red, play_16.png in green, play_32.png in blue.
 class IconProvider : public ::testing::Test
