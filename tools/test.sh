@@ -34,6 +34,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_sliders test_vltHelper_tips test_vltH
 ASAN_TARGETS="$ASAN_TARGETS test_document_tonetable test_document_selection test_document_exportsettings"
 # -- asan: start-up, settings and the single-instance channel
 ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp test_gui_app"
+# -- asan: icons and style sheet (damaged icon files, truncated icon streams, broken sheets)
+ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_icons test_gui_style"
 # -- asan: score library, voice table
 ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
 # -- asan: sound playback
