@@ -1,13 +1,13 @@
 // The beats of a recording through the road of a new project: a plucked pulse
-// made with sox (a loud low downbeat, softer tones on the other beats) runs to
-// the tone areas outside the timing, then the beat table is recalculated in the
+// made with sox (a loud low downbeat, softer tones on the other beats) becomes a
+// new project outside the timing, then the beat table is recalculated in the
 // bar's time signature. Counters: beatsMiB, the peak resident memory the beat
-// step added; roadPeakMiB, the process's peak up to the tone areas (spectrum,
-// carpet and tone areas of the whole recording); bpm, the tempo map's beats per
+// step added; roadPeakMiB, the process's peak up to the new project (spectrum,
+// carpet, tone areas and notes of the whole recording); bpm, the tempo map's beats per
 // minute (median over the beats) against playedBpm; barLinesOnDownbeats, the
 // share of the bar lines found on played downbeats.
 #include "PeakMemory.h"
-#include "kernel/recogDoc/AnalysisRoad.h"
+#include "kernel/recogDoc/RecogDoc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,12 +66,12 @@ std::string makePulse(const std::string &dir, const Pulse &p, double seconds)
 
 // Share of the bar lines found within the piece that lie on a played downbeat
 // (from a frame's window, 0.1 s, before it to 0.03 s after it).
-double barLinesOnDownbeats(AnalysisRoad &road, const Pulse &p, double pieceSec)
+double barLinesOnDownbeats(const RecogDoc &doc, const Pulse &p, double pieceSec)
 {
     const double barSec = p.beatSec * p.numerator;
     int barLines = 0, onDownbeats = 0;
-    for (const BeatTabBeat &b : road.beatTab.beats()) {
-        const double sec = road.frameSec(b.tick);
+    for (const BeatTabBeat &b : doc.beatTab().beats()) {
+        const double sec = doc.frameToTime(b.tick);
         if (b.beatInBar != 0 || sec > pieceSec - 0.1)
             continue;
         ++barLines;
@@ -91,16 +91,13 @@ void beatsOfRecording(benchmark::State &state)
         state.SkipWithError("sox could not make the recording");
         return;
     }
-    AnalysisRoad road;
+    RecogDoc doc;
     QString error;
-    if (!road.loadRecording(QString::fromStdString(wav), &error) || !road.calcSpectrum(&error)) {
+    if (!doc.createFromAudioFile(QString::fromStdString(wav), error)) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
-    road.calcCarpet();
-    road.calcStdPitch();
-    road.calcKey();
-    road.calcToneAreas();
+    BeatTab &beatTab = doc.beatTab();
     const double roadPeakMiB = benchmem::peakRssMiB();
 
     double beatsMiB = -1.0;
@@ -108,14 +105,15 @@ void beatsOfRecording(benchmark::State &state)
         state.PauseTiming();
         benchmem::StepPeak peak;
         state.ResumeTiming();
-        road.calcBeats(CMusicTime(p.numerator, p.denominator));
+        beatTab.setMusicTime(CMusicTime(p.numerator, p.denominator));
+        beatTab.recalc(doc.toneAreas());
         beatsMiB = peak.added();
     }
-    state.counters["audioSec"] = road.beatTab.duration();
-    state.counters["beats"] = double(road.beatTab.beats().size());
-    state.counters["bpm"] = road.beatTab.medianBpm();
+    state.counters["audioSec"] = beatTab.duration();
+    state.counters["beats"] = double(beatTab.beats().size());
+    state.counters["bpm"] = beatTab.medianBpm();
     state.counters["playedBpm"] = 60.0 / p.beatSec;
-    state.counters["barLinesOnDownbeats"] = barLinesOnDownbeats(road, p, road.beatTab.duration());
+    state.counters["barLinesOnDownbeats"] = barLinesOnDownbeats(doc, p, beatTab.duration());
     state.counters["beatsMiB"] = beatsMiB;
     state.counters["roadPeakMiB"] = roadPeakMiB;
 }

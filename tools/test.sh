@@ -46,6 +46,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
 ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune test_sound_bridge"
 # -- asan: score layout, pages, PDF and the page view (bad paper, margins, indices)
 ASAN_TARGETS="$ASAN_TARGETS test_platform_staviralayout"
+# -- asan: documents, project creation from a recording
+ASAN_TARGETS="$ASAN_TARGETS test_document_docs test_document_create"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
@@ -60,6 +62,8 @@ TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"
 TSAN_TARGETS="$TSAN_TARGETS test_sound_output"
 # -- tsan: sound module
 TSAN_TARGETS="$TSAN_TARGETS test_platform_vlttune_threads"
+# -- tsan: finishing run
+TSAN_TARGETS="$TSAN_TARGETS test_document_finishing"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"

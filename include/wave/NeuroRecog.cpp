@@ -43,7 +43,9 @@ bool runNeuroRecog(const NeuroRecogEnv &env, const ToneAreaResult &areas, const 
                 return false;
         }
     }
-    return true;
+    // Voices with an empty pitch range belong to no cluster and never counted:
+    // a finished recognition still ends at 1.
+    return protSetProgress(prot, 1.0);
 }
 
 void NeuroRecog::init(ToneRecog *toneRecog)

@@ -6,6 +6,7 @@
 #include "StaviraDoc.h"
 #include "ToolsErr.h"
 #include "ToolsText.h"
+#include "kernel/Kernel.h"
 #include "kernel/recogDoc/RecogToneTable.h"
 #include "kernel/recogDoc/VoicePresetTable.h"
 #include "kernel/recogDoc/VoiceTemplates.h"
@@ -30,8 +31,6 @@ static void initTemplateResources()
 const QString VoiceTable::templateTextPrefix = QStringLiteral("VELTRANO_TRELLUNE_VOICES:");
 
 namespace {
-
-Stavira *g_scoreLibrary = nullptr;
 
 const char *const SOUND = "sound";
 
@@ -371,15 +370,10 @@ void VoiceTable::serialize(SerArchive &ar)
 
 // --- templates
 
-void VoiceTable::setScoreLibrary(Stavira *library)
-{
-    g_scoreLibrary = library;
-}
-
 Stavira *VoiceTable::scoreLibrary()
 {
-    if (g_scoreLibrary)
-        return g_scoreLibrary;
+    if (theKernel && theKernel->staviraLib())
+        return theKernel->staviraLib();
     static Stavira own;
     return &own;
 }

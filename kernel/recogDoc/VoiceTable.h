@@ -144,9 +144,8 @@ public:
     // "en"; a language the resources do not hold gives "de".
     static QString templateLanguage();
 
-    // The score library that reads and writes template files: the kernel's, once
-    // it has set it; before that one of the voice table's own.
-    static void setScoreLibrary(Stavira *library);
+    // The score library that reads and writes template files: the kernel's
+    // while a kernel exists; without one a library of the voice table's own.
     static Stavira *scoreLibrary();
 
 private:

@@ -253,7 +253,8 @@ TEST(AnalyzeTool, PluckedMelodyRunsToTheQuantisedVoices)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(r.out).object();
     const QJsonObject secs = o["seconds"].toObject();
-    for (const char *stage : {"toneAreas", "beats", "notes", "quantise", "beatsFile", "notesFile", "quantisedFile"})
+    for (const char *stage : {"load", "checksum", "spectrum", "carpet", "stdPitch", "key", "toneAreas", "beats",
+                              "notes", "beatsFile", "notesFile", "quantisedFile"})
         EXPECT_TRUE(secs.contains(stage)) << stage;
     EXPECT_DOUBLE_EQ(o["spectrum"].toObject()["windowSec"].toDouble(), 4096.0 / 44100.0);
 

@@ -1,5 +1,6 @@
-// marisco-analyze: runs the analysis road on one recording without the GUI and
-// prints what it found, with the time each step took.
+// marisco-analyze: builds a kernel, creates a recognition document from one
+// recording without the GUI and prints what it found, with the time each step
+// took.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QTextStream>
 #include <QThreadPool>
 
@@ -14,15 +16,25 @@
 
 #include <memory>
 
+#include "AppStatics.h"
+#include "ConstIdentity.h"
+#include "DocumentRun.h"
 #include "PlayRun.h"
 #include "ScorePdfRun.h"
 #include "ScoreInfo.h"
 #include "SerArchive.h"
 #include "ToneTableOptions.h"
-#include "kernel/recogDoc/AnalysisRoad.h"
-#include "kernel/recogDoc/VoicePresetTable.h"
 #include "VoiceOptions.h"
+#include "kernel/Kernel.h"
+#include "kernel/recogDoc/RecogDoc.h"
+#include "kernel/recogDoc/VoicePresetTable.h"
+#include "wave/CAudioFileIO.h"
+#include "wave/CToneCarpet.h"
+#include "wave/CWavePool.h"
+#include "wave/CWaveSpectrum.h"
+#include "wave/KeyRecog.h"
 #include "wave/QLame.h"
+#include "wave/ToneRecog.h"
 #include "wave/WaveSpectrumCalc.h"
 
 #include <algorithm>
@@ -54,7 +66,7 @@ struct Stages
 };
 
 // The research dump of a spectrum, with deviations.
-bool writeSpec(CWaveSpectrum &spectrum, const QString &fileName, QString *error)
+bool writeSpec(const CWaveSpectrum &spectrum, const QString &fileName, QString *error)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly)) {
@@ -64,7 +76,8 @@ bool writeSpec(CWaveSpectrum &spectrum, const QString &fileName, QString *error)
     QDataStream stream(&f);
     initArchiveStream(stream);
     SerArchive ar(&stream, true, true);
-    spectrum.serialize(ar, true, nullptr);
+    // The archive routine serves both directions; storing leaves the spectrum as it is.
+    const_cast<CWaveSpectrum &>(spectrum).serialize(ar, true, nullptr);
     if (stream.status() != QDataStream::Ok || !f.flush()) {
         *error = "marisco-analyze: cannot write " + fileName;
         return false;
@@ -73,7 +86,7 @@ bool writeSpec(CWaveSpectrum &spectrum, const QString &fileName, QString *error)
 }
 
 // The research dump of the tone carpet.
-bool writeCarpet(CToneCarpet &carpet, const QString &fileName, QString *error)
+bool writeCarpet(const CToneCarpet &carpet, const QString &fileName, QString *error)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly)) {
@@ -83,7 +96,7 @@ bool writeCarpet(CToneCarpet &carpet, const QString &fileName, QString *error)
     QDataStream stream(&f);
     initArchiveStream(stream);
     SerArchive ar(&stream, true, true);
-    carpet.serialize(ar, nullptr);
+    const_cast<CToneCarpet &>(carpet).serialize(ar, nullptr);
     if (stream.status() != QDataStream::Ok || !f.flush()) {
         *error = "marisco-analyze: cannot write " + fileName;
         return false;
@@ -148,19 +161,31 @@ bool writeBeats(const BeatTab &beatTab, const QString &fileName, QString *error)
 // One tone per line: onset and offset seconds (window starts), the frequency of
 // its pitch at the standard pitch found, and the voice; in tone-list order, so
 // line k of voice v is tone k of the tone table.
-bool writeNotes(const AnalysisRoad &road, const QString &fileName, QString *error)
+bool writeNotes(const RecogDoc &doc, const QString &fileName, QString *error)
 {
     QFile f;
     if (!openListing(f, fileName, error))
         return false;
     QTextStream ts(&f);
-    for (int v = 0; v < road.toneTable.voiceCount(); ++v)
-        for (const RecogTone &t : road.toneTable.tones(v))
-            ts << QString::number(road.frameSec(t.startFrame), 'f', 3) << " "
-               << QString::number(road.frameSec(t.endFrame), 'f', 3) << " "
-               << QString::number(road.stdPitchFrq * std::pow(2.0, (t.pitch - 69) / 12.0), 'f', 2) << " " << v
+    const RecogToneTable &table = doc.toneTable();
+    for (int v = 0; v < table.voiceCount(); ++v)
+        for (const RecogTone &t : table.tones(v))
+            ts << QString::number(doc.frameToTime(t.startFrame), 'f', 3) << " "
+               << QString::number(doc.frameToTime(t.endFrame), 'f', 3) << " "
+               << QString::number(doc.stdPitchFrq() * std::pow(2.0, (t.pitch - 69) / 12.0), 'f', 2) << " " << v
                << "\n";
     return closeListing(f, ts, error);
+}
+
+// The first channel of the recording, read by the tool itself (the document
+// keeps no wave pools), as a ".wpool" file.
+bool writeWavePool(const QString &recording, const QString &fileName, QString *error)
+{
+    CWavePool *left = nullptr, *right = nullptr;
+    if (!CAudioFileIO::createWavePoolFromAudioFile(recording, true, left, right, *error, nullptr))
+        return false;
+    const std::unique_ptr<CWavePool> pool0(left), pool1(right);
+    return pool0->saveFile(fileName, error);
 }
 
 // One written element per line: voice, start and duration in whole notes,
@@ -225,7 +250,13 @@ int main(int argc, char **argv)
     if (scorePdfWanted(argc, argv))
         return runScorePdf(argc, argv);
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("marisco-analyze");
+    // The analysis's debug lines would mix with the tool's messages on stderr
+    // (QT_LOGGING_RULES brings them back).
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    // The program's own settings store, so that settings such as the last
+    // export folder read as the program reads them.
+    QCoreApplication::setOrganizationName(ORG_NAME);
+    QCoreApplication::setApplicationName(AppStatics::settingsApplicationName(APP_SETTINGS_NAME));
     QCommandLineParser parser;
     parser.setApplicationDescription("Analyses a recording (WAVE, MP3, Windows Media) without the GUI.");
     parser.addHelpOption();
@@ -249,6 +280,8 @@ int main(int argc, char **argv)
     toneTableOpts.addTo(parser);
     VoiceOptions voiceOpts;
     voiceOpts.addTo(parser);
+    DocumentRun docRun;
+    docRun.addTo(parser);
     const QCommandLineOption playOpt(
         "play", "Play the resynthesis once on the mixer's capture: PREFIX-wave.wav, PREFIX-events.txt.", "PREFIX");
     parser.addOption(playOpt);
@@ -294,7 +327,7 @@ int main(int argc, char **argv)
         }
     }
     QString error;
-    if (!toneTableOpts.parse(parser, &error)) {
+    if (!toneTableOpts.parse(parser, &error) || !docRun.parse(parser, &error)) {
         err << error << "\n";
         return 2;
     }
@@ -310,7 +343,6 @@ int main(int argc, char **argv)
 
     Stages st;
     st.total.start();
-    AnalysisRoad road;
     // Writes one of the optional files and times it; false after an error.
     auto writeStage = [&](const QCommandLineOption &opt, const QString &stage, auto write) {
         if (!parser.isSet(opt))
@@ -327,81 +359,66 @@ int main(int argc, char **argv)
     if (!writeStage(voiceOpts.saveOpt, "voicesFile", [&](const QString &f) { return voiceOpts.save(f, &error); }))
         return 2;
 
-    // Load: separate channels, as the recognition document reads a recording.
-    st.start();
-    if (!road.loadRecording(path, &error)) {
+    // The program's road: a kernel, a new document, its load. The time
+    // signature and the voices are the document's set-up of a new project, so
+    // the notes are recognised once.
+    Kernel kernel;
+    docRun.connectKernel(kernel);
+    RecogDoc doc;
+    docRun.connectDoc(doc);
+    doc.setNewProjectSetup(timeSignature, voiceOpts.table());
+    if (!doc.load(path, error)) {
+        if (!docRun.answerError().isEmpty())
+            error = docRun.answerError();
         err << error << "\n";
+        if (parser.isSet(jsonOpt))
+            out << QJsonDocument(QJsonObject{{"error", error}}).toJson(QJsonDocument::Compact) << "\n";
         return 2;
     }
-    st.done("load");
-    if (!writeStage(wpoolOpt, "wpool", [&](const QString &f) { return road.pool1->saveFile(f, &error); }))
-        return 2;
+    docRun.addSeconds(st.seconds, st.order);
 
-    // Spectrum with the document's defaults (0.1 s window, 100 samples per
-    // second, 10 kHz, Gaussian window 2.0, deviations and regrouping), both
-    // channels averaged.
-    st.start();
-    if (!road.calcSpectrum(&error)) {
-        err << error << "\n";
-        return 2;
-    }
-    st.done("spectrum");
-    if (!writeStage(specOpt, "spec", [&](const QString &f) { return writeSpec(*road.spectrum, f, &error); }))
-        return 2;
-
-    // Tone carpet at 440 Hz, the standard pitch from it, the key, the tone areas.
-    st.start();
-    road.calcCarpet();
-    st.done("carpet");
-    qint64 carpetEntries = 0;
-    for (const CToneCarpetSample &s : road.carpet.samples())
-        carpetEntries += qint64(s.entries.size());
-    if (!writeStage(carpetOpt, "carpetFile", [&](const QString &f) { return writeCarpet(road.carpet, f, &error); }))
-        return 2;
-    st.start();
-    road.calcStdPitch();
-    st.done("stdPitch");
-    st.start();
-    road.calcKey(3);
-    st.done("key");
-    st.start();
-    road.calcToneAreas();
-    st.done("toneAreas");
-
-    // Beats and bar lines, then the notes of the preset's voices as the first
-    // finishing run recognises them, then their quantisation.
-    st.start();
-    road.calcBeats(timeSignature);
-    st.done("beats");
-    if (!writeStage(beatsOpt, "beatsFile", [&](const QString &f) { return writeBeats(road.beatTab, f, &error); }))
-        return 2;
-    st.start();
-    road.setVoiceTable(voiceOpts.table());
-    road.recogNotes();
-    st.done("notes");
-    if (!writeStage(notesOpt, "notesFile", [&](const QString &f) { return writeNotes(road, f, &error); }))
-        return 2;
-    if (!writeStage(toneTableOpts.fileOption(), "toneTableFile",
-                    [&](const QString &f) { return ToneTableOptions::writeFile(road.toneTable, f, &error); }))
-        return 2;
-    st.start();
-    road.quantise();
-    st.done("quantise");
-    if (!writeStage(quantOpt, "quantisedFile",
-                    [&](const QString &f) { return writeQuantised(road.quantVoices, f, &error); }))
+    if (!writeStage(wpoolOpt, "wpool", [&](const QString &f) { return writeWavePool(path, f, &error); }) ||
+        !writeStage(specOpt, "spec", [&](const QString &f) { return writeSpec(*doc.spectrum(0), f, &error); }) ||
+        !writeStage(carpetOpt, "carpetFile",
+                    [&](const QString &f) { return writeCarpet(doc.toneCarpet(), f, &error); }) ||
+        !writeStage(beatsOpt, "beatsFile", [&](const QString &f) { return writeBeats(doc.beatTab(), f, &error); }) ||
+        !writeStage(notesOpt, "notesFile", [&](const QString &f) { return writeNotes(doc, f, &error); }) ||
+        !writeStage(toneTableOpts.fileOption(), "toneTableFile",
+                    [&](const QString &f) { return ToneTableOptions::writeFile(doc.toneTable(), f, &error); }) ||
+        !writeStage(quantOpt, "quantisedFile",
+                    [&](const QString &f) { return writeQuantised(doc.quantVoices(), f, &error); }))
         return 2;
 
     QJsonObject play;
-    if (!writeStage(playOpt, "play", [&](const QString &f) { return runPlay(*road.spectrum, f, play, &error); }))
+    if (!writeStage(playOpt, "play", [&](const QString &f) { return runPlay(*doc.spectrum(0), f, play, &error); }))
         return 2;
 
     st.seconds["total"] = double(st.total.nsecsElapsed()) / 1e9;
     auto keyName = [](const CMusicKey &k) {
         return CMusicKey::getKeyToneName(k.fifths, k.minor) + "-" + CMusicKey::getKeyModeName(k.minor);
     };
-    const int level = neuroRecogLevel(road.params);
-    const double windowSec = double(Wave_calcFFTSize(0.1, road.sampleRate)) / road.sampleRate;
-    const BeatTab &beats = road.beatTab;
+    // The runners-up of the key, read again from the document's carpet (a
+    // sum over it, not a second analysis).
+    std::vector<KeyRecogKey> keyCandidates;
+    std::vector<double> keyScores;
+    if (doc.toneRecog().calcKey(-1, 0, doc.frameCount() - 1, 3, keyCandidates, keyScores, nullptr) != 0) {
+        keyCandidates.clear();
+        keyScores.clear();
+    }
+    const RecogContentInfo::AudioFile &audio = doc.contentInfo().audio;
+    const CWaveSpectrum &spectrum = *doc.spectrum(0);
+    const CToneCarpet &carpet = doc.toneCarpet();
+    qint64 carpetEntries = 0;
+    for (const CToneCarpetSample &s : carpet.samples())
+        carpetEntries += qint64(s.entries.size());
+    const CMusicKey key = doc.toneTable().key;
+    const ToneAreaResult &toneAreas = doc.toneAreas();
+    const RecogToneTable &toneTable = doc.toneTable();
+    const QuantVoices &quantVoices = doc.quantVoices();
+    const int level = neuroRecogLevel(toneTable.params);
+    const double windowSec =
+        double(Wave_calcFFTSize(doc.contentInfo().analysis.windowSec, audio.sampleRate)) / audio.sampleRate;
+    const BeatTab &beats = doc.beatTab();
     int bars = 0;
     for (const BeatTabBeat &b : beats.beats())
         bars += b.beatInBar == 0 ? 1 : 0;
@@ -411,44 +428,44 @@ int main(int argc, char **argv)
     if (parser.isSet(jsonOpt)) {
         QJsonObject o;
         o["file"] = path;
-        o["channels"] = road.channels;
-        o["sampleRate"] = road.sampleRate;
-        o["samples"] = double(road.sampleCount);
-        o["durationSec"] = double(road.sampleCount) / road.sampleRate;
+        o["channels"] = audio.channels;
+        o["sampleRate"] = audio.sampleRate;
+        o["samples"] = double(audio.numSamples);
+        o["durationSec"] = double(audio.numSamples) / audio.sampleRate;
         QJsonObject spec;
-        spec["samples"] = road.spectrum->numSamples();
-        spec["bins"] = road.spectrum->numFrqs();
-        spec["binHz"] = road.spectrum->frq(1);
-        spec["waveRate"] = road.spectrum->waveRate();
+        spec["samples"] = spectrum.numSamples();
+        spec["bins"] = spectrum.numFrqs();
+        spec["binHz"] = spectrum.frq(1);
+        spec["waveRate"] = spectrum.waveRate();
         spec["windowSec"] = windowSec;
         o["spectrum"] = spec;
         QJsonObject carp;
-        carp["samples"] = road.carpet.numSamples();
+        carp["samples"] = carpet.numSamples();
         carp["entries"] = double(carpetEntries);
         o["carpet"] = carp;
-        o["stdPitchHz"] = road.stdPitchFrq;
+        o["stdPitchHz"] = doc.stdPitchFrq();
         QJsonObject keyObj;
-        keyObj["fifths"] = road.key.fifths;
-        keyObj["minor"] = road.key.minor;
-        keyObj["name"] = keyName(road.key);
+        keyObj["fifths"] = key.fifths;
+        keyObj["minor"] = key.minor;
+        keyObj["name"] = keyName(key);
         o["key"] = keyObj;
         QJsonArray candidates;
-        for (size_t i = 0; i < road.keyCandidates.size(); ++i) {
-            const CMusicKey k = road.keyCandidates[i].toMusicKey();
+        for (size_t i = 0; i < keyCandidates.size(); ++i) {
+            const CMusicKey k = keyCandidates[i].toMusicKey();
             QJsonObject c;
             c["fifths"] = k.fifths;
             c["minor"] = k.minor;
             c["name"] = keyName(k);
-            c["score"] = road.keyScores[i];
+            c["score"] = keyScores[i];
             candidates.append(c);
         }
         o["keyCandidates"] = candidates;
         QJsonObject areas;
         QJsonArray levels;
         for (int l = 0; l < RECOG_SHARPNESS_LEVELS; ++l)
-            levels.append(road.toneAreas.areaCount(l));
+            levels.append(toneAreas.areaCount(l));
         areas["levels"] = levels;
-        areas["areaStarts"] = road.toneAreas.areaCount(level);
+        areas["areaStarts"] = toneAreas.areaCount(level);
         o["toneAreas"] = areas;
         QJsonObject beatObj;
         beatObj["count"] = beats.beats().size();
@@ -459,17 +476,18 @@ int main(int argc, char **argv)
         beatObj["time"] = QString("%1/%2").arg(beats.musicTime().numerator).arg(beats.musicTime().denominator);
         o["beats"] = beatObj;
         o["preset"] = voiceOpts.preset();
-        o["voiceTable"] = VoiceOptions::json(road.voiceTable);
+        o["voiceTable"] = VoiceOptions::json(doc.voiceTable());
         QJsonArray voices;
-        for (int v = 0; v < road.notes.size(); ++v) {
+        for (int v = 0; v < toneTable.voiceCount(); ++v) {
             QJsonObject vo;
-            vo["tones"] = road.notes[v].size();
-            vo["elements"] = v < road.quantVoices.voiceCount() ? int(road.quantVoices.elements(v).size()) : 0;
+            vo["tones"] = int(toneTable.tones(v).size());
+            vo["elements"] = v < quantVoices.voiceCount() ? int(quantVoices.elements(v).size()) : 0;
             voices.append(vo);
         }
         o["voices"] = voices;
-        o["quantisedLength"] = fractionText(road.quantVoices.totalLength());
-        toneTableOpts.addJson(road.toneTable, o);
+        o["quantisedLength"] = fractionText(quantVoices.totalLength());
+        toneTableOpts.addJson(toneTable, o);
+        docRun.addJson(doc, o);
         if (parser.isSet(playOpt))
             o["play"] = play;
         o["seconds"] = st.seconds;
@@ -478,34 +496,36 @@ int main(int argc, char **argv)
         return 0;
     }
     out << "recording:   " << path << "\n";
-    out << "channels:    " << road.channels << "\n";
-    out << "sample rate: " << road.sampleRate << " Hz\n";
-    out << "samples:     " << road.sampleCount << " per channel ("
-        << QString::number(double(road.sampleCount) / road.sampleRate, 'f', 3) << " s)\n";
-    out << "spectrum:    " << road.spectrum->numSamples() << " samples of " << road.spectrum->numFrqs() << " bins ("
-        << QString::number(road.spectrum->frq(1), 'f', 4) << " Hz) at a wave rate of " << road.spectrum->waveRate()
+    out << "channels:    " << audio.channels << "\n";
+    out << "sample rate: " << audio.sampleRate << " Hz\n";
+    out << "samples:     " << audio.numSamples << " per channel ("
+        << QString::number(double(audio.numSamples) / audio.sampleRate, 'f', 3) << " s)\n";
+    out << "spectrum:    " << spectrum.numSamples() << " samples of " << spectrum.numFrqs() << " bins ("
+        << QString::number(spectrum.frq(1), 'f', 4) << " Hz) at a wave rate of " << spectrum.waveRate()
         << " Hz, window " << QString::number(windowSec, 'f', 4) << " s\n";
-    out << "carpet:      " << road.carpet.numSamples() << " samples, " << carpetEntries << " entries\n";
-    out << "std pitch:   " << QString::number(road.stdPitchFrq, 'f', 2) << " Hz\n";
-    out << "key:         " << keyName(road.key);
-    for (size_t i = 1; i < road.keyCandidates.size(); ++i)
-        out << (i == 1 ? " (then " : ", ") << keyName(road.keyCandidates[i].toMusicKey()) << " "
-            << QString::number(road.keyScores[i], 'f', 3) << (i + 1 == road.keyCandidates.size() ? ")" : "");
+    out << "carpet:      " << carpet.numSamples() << " samples, " << carpetEntries << " entries\n";
+    out << "std pitch:   " << QString::number(doc.stdPitchFrq(), 'f', 2) << " Hz\n";
+    out << "key:         " << keyName(key);
+    for (size_t i = 1; i < keyCandidates.size(); ++i)
+        out << (i == 1 ? " (then " : ", ") << keyName(keyCandidates[i].toMusicKey()) << " "
+            << QString::number(keyScores[i], 'f', 3) << (i + 1 == keyCandidates.size() ? ")" : "");
     out << "\n";
     out << "tone areas:  ";
     for (int l = 0; l < RECOG_SHARPNESS_LEVELS; ++l)
-        out << (l ? ", " : "") << road.toneAreas.areaCount(l);
-    out << " per level; " << road.toneAreas.areaCount(level) << " area starts at level " << level << "\n";
+        out << (l ? ", " : "") << toneAreas.areaCount(l);
+    out << " per level; " << toneAreas.areaCount(level) << " area starts at level " << level << "\n";
     out << "beats:       " << beats.beats().size() << " in " << bars << " bars of "
         << beats.musicTime().numerator << "/" << beats.musicTime().denominator << ", "
         << QString::number(bpm, 'f', 1) << " bpm, first at " << QString::number(firstBeatSec, 'f', 2)
         << " s, upbeat " << fractionText(beats.upbeat()) << "\n";
     out << "voices:      " << voiceOpts.describe() << ":";
-    for (int v = 0; v < road.notes.size(); ++v)
-        out << (v ? "," : "") << " " << road.notes[v].size() << " tones";
+    for (int v = 0; v < toneTable.voiceCount(); ++v)
+        out << (v ? "," : "") << " " << toneTable.tones(v).size() << " tones";
     out << "\n";
-    out << "quantised:   " << fractionText(road.quantVoices.totalLength()) << " whole notes\n";
-    toneTableOpts.printText(road.toneTable, out);
+    out << "quantised:   " << fractionText(quantVoices.totalLength()) << " whole notes\n";
+    toneTableOpts.printText(toneTable, out);
+    out << "document:    " << doc.frameCount() << " frames, " << QString::number(doc.duration(), 'f', 3)
+        << " s, export title \"" << doc.exportSettings().title << "\"\n";
     if (parser.isSet(playOpt))
         out << "play:        " << play["frames"].toDouble() << " frames at " << play["sampleRate"].toInt() << " Hz, "
             << play["cursorReports"].toInt() << " cursor reports to "

@@ -3,7 +3,6 @@
 // starts, so the material is pitched: plucked tones made with sox whose
 // downbeats are louder and lower than the other beats, and a piano piece
 // rendered with FluidSynth. Each case prints its figures on a "[ figures ]" line.
-#include "kernel/recogDoc/AnalysisRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include <ostream>
 #include <vector>
 
+#include "NewProject.h"
 #include "RenderSupport.h"
 #include "TestSupport.h"
 
@@ -33,24 +33,18 @@ struct Beat
     int beatInBar;
 };
 
-// The road of a new project up to the beats in the given time signature.
-bool beatsOf(const QString &wav, const CMusicTime &timeSignature, AnalysisRoad &road, QString *error)
+// A new project in the given time signature.
+bool beatsOf(const QString &wav, const CMusicTime &timeSignature, std::unique_ptr<RecogDoc> &doc, QString *error)
 {
-    if (!road.loadRecording(wav, error) || !road.calcSpectrum(error))
-        return false;
-    road.calcCarpet();
-    road.calcStdPitch();
-    road.calcKey();
-    road.calcToneAreas();
-    road.calcBeats(timeSignature);
-    return true;
+    doc = newProject(wav, error, timeSignature);
+    return doc != nullptr;
 }
 
-std::vector<Beat> foundBeats(const AnalysisRoad &road)
+std::vector<Beat> foundBeats(const RecogDoc &doc)
 {
     std::vector<Beat> beats;
-    for (const BeatTabBeat &b : road.beatTab.beats())
-        beats.push_back({road.frameSec(b.tick), b.beatInBar});
+    for (const BeatTabBeat &b : doc.beatTab().beats())
+        beats.push_back({frameSec(doc, b.tick), b.beatInBar});
     return beats;
 }
 
@@ -111,10 +105,10 @@ TEST_P(BeatsOfPulse, BeatsAtTheSpacingAndBarLinesOnTheAccents)
     ASSERT_TRUE(haveTool("sox"));
     const QString wav = pulseRecording(makeTempDir("beats-pulse"), c);
     ASSERT_FALSE(wav.isEmpty());
-    AnalysisRoad road;
+    std::unique_ptr<RecogDoc> doc;
     QString error;
-    ASSERT_TRUE(beatsOf(wav, CMusicTime(c.numerator, 4), road, &error)) << error.toStdString();
-    const std::vector<Beat> beats = foundBeats(road);
+    ASSERT_TRUE(beatsOf(wav, CMusicTime(c.numerator, 4), doc, &error)) << error.toStdString();
+    const std::vector<Beat> beats = foundBeats(*doc);
 
     const double beatSec = 60.0 / c.bpm;
     const int played = c.bars * c.numerator;
@@ -148,7 +142,7 @@ TEST_P(BeatsOfPulse, BeatsAtTheSpacingAndBarLinesOnTheAccents)
     for (int k = 0; k < played; ++k)
         EXPECT_EQ(foundFor[size_t(k)], 1) << "played beat " << k << " at " << k * beatSec << " s";
     EXPECT_LE(trailing, 1);
-    EXPECT_TRUE(road.beatTab.constraintsHonoured());
+    EXPECT_TRUE(doc->beatTab().constraintsHonoured());
 
     std::cout << "[ figures  ] " << c.name << ": spacing " << std::fixed << std::setprecision(3) << spacing
               << " s (played " << beatSec << " s), mean offset " << offsetSum / std::max(1, matched) << " s, bar lines "
@@ -228,12 +222,12 @@ TEST_P(BeatsOfPiano, TempoMapNearThePlayedTempoOrAMetricalLevelAway)
     const QString wav = makeTempDir("beats-piano") + "/piece.wav";
     QString error;
     ASSERT_TRUE(renderNotes(pianoPiece(c.bpm), wav, 0.5, &error)) << error.toStdString();
-    AnalysisRoad road;
-    ASSERT_TRUE(beatsOf(wav, CMusicTime(4, 4), road, &error)) << error.toStdString();
-    const std::vector<Beat> beats = foundBeats(road);
+    std::unique_ptr<RecogDoc> doc;
+    ASSERT_TRUE(beatsOf(wav, CMusicTime(4, 4), doc, &error)) << error.toStdString();
+    const std::vector<Beat> beats = foundBeats(*doc);
     ASSERT_GE(beats.size(), 4u);
 
-    const double ratio = road.beatTab.medianBpm() / c.bpm;
+    const double ratio = doc->beatTab().medianBpm() / c.bpm;
     double level = 0.0;
     for (double l : {0.5, 1.0, 2.0}) {
         if (std::abs(ratio / l - 1.0) <= 0.06)
@@ -252,7 +246,7 @@ TEST_P(BeatsOfPiano, TempoMapNearThePlayedTempoOrAMetricalLevelAway)
         const double offset = b.sec - k * barSec;
         onBars += offset >= -EARLY_SEC && offset <= LATE_SEC ? 1 : 0;
     }
-    std::cout << "[ figures  ] " << c.name << ": median " << std::fixed << std::setprecision(1) << road.beatTab.medianBpm()
+    std::cout << "[ figures  ] " << c.name << ": median " << std::fixed << std::setprecision(1) << doc->beatTab().medianBpm()
               << " bpm, ratio " << std::setprecision(3) << ratio << " ("
               << (level == 1.0 ? "played level" : level == 0.5 ? "half tempo" : level == 2.0 ? "double tempo" : "none")
               << "), bar lines " << onBars << " of " << barLines << " on played bar lines, " << beats.size()

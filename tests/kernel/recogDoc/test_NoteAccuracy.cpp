@@ -4,7 +4,6 @@
 //
 // The floors asserted here are loose on purpose (a sound recogniser clears them
 // with margin); the exact figures are printed for the record.
-#include "kernel/recogDoc/AnalysisRoad.h"
 #include "kernel/recogDoc/VoicePresetTable.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <sstream>
 
+#include "NewProject.h"
 #include "RenderSupport.h"
 #include "TestSupport.h"
 
@@ -37,50 +37,46 @@ struct FoundTone
     double endSec;
 };
 
-std::vector<FoundTone> foundTones(const AnalysisRoad &road)
+std::vector<FoundTone> foundTones(const RecogDoc &doc)
 {
     std::vector<FoundTone> out;
-    for (int v = 0; v < road.notes.size(); ++v)
-        for (const NeuroRecogTone &t : road.notes[v])
-            out.push_back({v, t.pitch, road.frameSec(t.startFrame), road.frameSec(t.endFrame)});
+    for (int v = 0; v < doc.toneTable().voiceCount(); ++v)
+        for (const RecogTone &t : doc.toneTable().tones(v))
+            out.push_back({v, t.pitch, frameSec(doc, t.startFrame), frameSec(doc, t.endFrame)});
     std::sort(out.begin(), out.end(), [](const FoundTone &a, const FoundTone &b) {
         return a.startSec != b.startSec ? a.startSec < b.startSec : a.pitch < b.pitch;
     });
     return out;
 }
 
-QVector<ScoredNote> estimatedNotes(const AnalysisRoad &road)
+QVector<ScoredNote> estimatedNotes(const RecogDoc &doc)
 {
     QVector<ScoredNote> out;
-    for (const FoundTone &t : foundTones(road))
-        out.append({t.startSec, midiPitchHz(t.pitch, road.stdPitchFrq)});
+    for (const FoundTone &t : foundTones(doc))
+        out.append({t.startSec, midiPitchHz(t.pitch, doc.stdPitchFrq())});
     return out;
 }
 
-std::string describe(const AnalysisRoad &road)
+std::string describe(const RecogDoc &doc)
 {
     std::ostringstream os;
-    const QVector<BeatTabBeat> &beats = road.beatTab.beats();
-    os << "standard pitch " << road.stdPitchFrq << " Hz, first beat " << road.frameSec(road.beatTab.firstBeatTick())
+    const QVector<BeatTabBeat> &beats = doc.beatTab().beats();
+    os << "standard pitch " << doc.stdPitchFrq() << " Hz, first beat " << frameSec(doc, doc.beatTab().firstBeatTick())
        << " s (" << beats.size() << " beats";
     if (beats.size() >= 2)
-        os << ", last " << road.frameSec(beats.last().tick);
+        os << ", last " << frameSec(doc, beats.last().tick);
     os << "); tones (voice pitch start-end):";
-    for (const FoundTone &t : foundTones(road))
+    for (const FoundTone &t : foundTones(doc))
         os << "  [" << t.voice << " " << t.pitch << " " << t.startSec << "-" << t.endSec << "]";
     return os.str();
 }
 
-// Runs the analysis of a new project; another preset than the default one
-// recognises the notes again with its voices.
-void analyse(const QString &wav, AnalysisRoad &road, int preset = VOICE_PRESET_DEFAULT)
+// Runs the analysis of a new project with the voices of the preset.
+void analyse(const QString &wav, std::unique_ptr<RecogDoc> &doc, int preset = VOICE_PRESET_DEFAULT)
 {
     QString error;
-    ASSERT_TRUE(road.run(wav, &error)) << error.toStdString();
-    if (preset != VOICE_PRESET_DEFAULT) {
-        road.setPreset(preset);
-        road.recogNotes();
-    }
+    doc = newProject(wav, &error, CMusicTime(4, 4), preset);
+    ASSERT_TRUE(doc) << error.toStdString();
 }
 
 // sox's plucked string, mono 44100 Hz, one file per note joined end to end.
@@ -110,13 +106,13 @@ TEST(NoteAccuracy, PluckedMelodyGivesItsPitchesNearTheirOnsets)
     const QStringList melody{"C4", "D4", "E4", "F4", "G4"};
     const QString wav = pluckedSequence(dir, "melody", LEAD_IN + melody, PLUCK_SEC);
     ASSERT_FALSE(wav.isEmpty());
-    AnalysisRoad road;
-    analyse(wav, road);
+    std::unique_ptr<RecogDoc> doc;
+    analyse(wav, doc);
     if (HasFatalFailure())
         return;
-    std::cout << "plucked melody: " << describe(road) << "\n";
+    std::cout << "plucked melody: " << describe(*doc) << "\n";
 
-    const std::vector<FoundTone> tones = foundTones(road);
+    const std::vector<FoundTone> tones = foundTones(*doc);
     const int pitches[] = {60, 62, 64, 65, 67};
     for (int i = 0; i < 5; ++i) {
         const double onsetSec = (LEAD_IN.size() + i) * PLUCK_SEC;
@@ -130,7 +126,7 @@ TEST(NoteAccuracy, PluckedMelodyGivesItsPitchesNearTheirOnsets)
                       << " s in voice " << hit->voice << "\n";
     }
     // The first beat lies within the lead-in, so no melody tone is lost to it.
-    EXPECT_LT(road.frameSec(road.beatTab.firstBeatTick()), LEAD_IN.size() * PLUCK_SEC);
+    EXPECT_LT(frameSec(*doc, doc->beatTab().firstBeatTick()), LEAD_IN.size() * PLUCK_SEC);
 }
 
 TEST(NoteAccuracy, HeldTriadStartsTogether)
@@ -143,14 +139,14 @@ TEST(NoteAccuracy, HeldTriadStartsTogether)
                                 "pluck", "E4", "pluck", "G4", "remix", "-", "gain", "-n", "-3"}));
     const QString wav = dir + "/triad.wav";
     ASSERT_TRUE(runTool("sox", {lead, chord, wav}));
-    AnalysisRoad road;
-    analyse(wav, road);
+    std::unique_ptr<RecogDoc> doc;
+    analyse(wav, doc);
     if (HasFatalFailure())
         return;
-    std::cout << "held triad: " << describe(road) << "\n";
+    std::cout << "held triad: " << describe(*doc) << "\n";
 
     const double onsetSec = LEAD_IN.size() * PLUCK_SEC;
-    const std::vector<FoundTone> tones = foundTones(road);
+    const std::vector<FoundTone> tones = foundTones(*doc);
     std::vector<double> starts;
     for (int pitch : {60, 64, 67}) {
         const auto hit = std::find_if(tones.begin(), tones.end(), [&](const FoundTone &t) {
@@ -260,16 +256,16 @@ TEST_P(RenderedPiece, NoteMeasure)
     const QString wav = makeTempDir("notes-rendered") + "/" + piece.name + ".wav";
     QString error;
     ASSERT_TRUE(renderNotes(played, wav, 0.5, &error)) << error.toStdString();
-    AnalysisRoad road;
-    analyse(wav, road, piece.preset);
+    std::unique_ptr<RecogDoc> doc;
+    analyse(wav, doc, piece.preset);
     if (HasFatalFailure())
         return;
 
-    const QVector<ScoredNote> ref = scoredNotes(played), est = estimatedNotes(road);
+    const QVector<ScoredNote> ref = scoredNotes(played), est = estimatedNotes(*doc);
     const NoteScore plain = scoreNotes(ref, est);
     const NoteScore shifted = scoreNotes(ref, est, HALF_WINDOW_SEC);
     std::cout << piece.name << ": plain " << plain << "; shifted by " << HALF_WINDOW_SEC << " s " << shifted << "\n  "
-              << describe(road) << "\n";
+              << describe(*doc) << "\n";
     EXPECT_GE(plain.f1, piece.minF1);
     EXPECT_GE(shifted.f1, piece.minF1Shifted);
 }

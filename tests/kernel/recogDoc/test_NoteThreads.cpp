@@ -1,6 +1,6 @@
 // The notes of a recording do not depend on the number of threads in Qt's
 // global pool, which computes the spectrum parts and the carpet samples.
-#include "kernel/recogDoc/AnalysisRoad.h"
+#include "NewProject.h"
 
 #include <QThreadPool>
 
@@ -37,18 +37,20 @@ TEST(NoteThreads, SameNotesWithOneAndEightPoolThreads)
     ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", lower, "synth", "2", "pluck", "C3"}));
     ASSERT_TRUE(runTool("sox", {"-m", upper, lower, wav}));
 
-    QVector<QVector<NeuroRecogTone>> notes[2];
+    std::vector<RecogTone> notes[2][2];
     const int threads[2] = {1, 8};
     for (int i = 0; i < 2; ++i) {
         PoolThreads pool(threads[i]);
-        AnalysisRoad road;
         QString error;
-        ASSERT_TRUE(road.run(wav, &error)) << error.toStdString();
-        notes[i] = road.notes;
+        const std::unique_ptr<RecogDoc> doc = newProject(wav, &error);
+        ASSERT_TRUE(doc) << error.toStdString();
+        ASSERT_EQ(doc->toneTable().voiceCount(), 2);
+        for (int v = 0; v < 2; ++v)
+            notes[i][v] = doc->toneTable().tones(v);
     }
-    ASSERT_EQ(notes[0].size(), 2);
-    EXPECT_FALSE(notes[0][0].isEmpty());
-    EXPECT_TRUE(notes[0] == notes[1]);
+    EXPECT_FALSE(notes[0][0].empty());
+    for (int v = 0; v < 2; ++v)
+        EXPECT_TRUE(notes[0][v] == notes[1][v]) << "voice " << v;
 }
 
 } // namespace
