@@ -30,14 +30,22 @@ ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
 # -- asan: helper widget library (NaN and infinite slider values, deleted bound controls)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_sliders test_vltHelper_tips test_vltHelper_datasync"
+# -- asan: rubric base, action and tool buttons, switch (deleted actions, missing rows, zero-height check boxes)
+ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_buttons"
 # -- asan: tone table, selection, export settings
 ASAN_TARGETS="$ASAN_TARGETS test_document_tonetable test_document_selection test_document_exportsettings"
 # -- asan: start-up, settings and the single-instance channel
 ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp test_gui_app"
+# -- asan: icons and style sheet (damaged icon files, truncated icon streams, broken sheets)
+ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_icons test_gui_style"
 # -- asan: score library, voice table
 ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
 # -- asan: sound playback
 ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
+# -- asan: sound module
+ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune test_sound_bridge"
+# -- asan: score layout, pages, PDF and the page view (bad paper, margins, indices)
+ASAN_TARGETS="$ASAN_TARGETS test_platform_staviralayout"
 # -- asan: documents, project creation from a recording
 ASAN_TARGETS="$ASAN_TARGETS test_document_docs test_document_create"
 # -- asan: project file
@@ -54,6 +62,8 @@ TSAN_TARGETS="$TSAN_TARGETS test_wave_beats_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"
 # -- tsan: sound playback
 TSAN_TARGETS="$TSAN_TARGETS test_sound_output"
+# -- tsan: sound module
+TSAN_TARGETS="$TSAN_TARGETS test_platform_vlttune_threads"
 # -- tsan: finishing run
 TSAN_TARGETS="$TSAN_TARGETS test_document_finishing"
 

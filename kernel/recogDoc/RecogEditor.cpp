@@ -12,6 +12,18 @@
 #include <algorithm>
 #include <mutex>
 
+namespace {
+
+// Orders a run's start (its task and its copied input, built on the GUI thread
+// inside QtConcurrent::run) before the pool thread's first read of them, and the
+// run's results before the GUI thread takes them. The pool's queue lock and the
+// future's end report live in Qt's uninstrumented code, so the thread sanitizer
+// would not see either hand-over. Held only for an instant; a namespace-level
+// mutex, because the pool thread must lock it before it reads its task.
+std::mutex handOverMutex;
+
+} // namespace
+
 RecogEditor::RecogEditor(RecogDoc *doc) : m_doc(doc) {}
 
 RecogEditor::~RecogEditor()
@@ -49,7 +61,13 @@ void RecogEditor::startFinishing()
     });
     m_workDone = false;
     CBackgrWorkProtWorker *worker = m_worker;
-    m_future = QtConcurrent::run([this, input, worker]() { finishingWork(input, worker); });
+    {
+        std::lock_guard<std::mutex> lock(handOverMutex);
+        m_future = QtConcurrent::run([this, input, worker]() {
+            { std::lock_guard<std::mutex> start(handOverMutex); }
+            finishingWork(input, worker);
+        });
+    }
     m_watcher = new QFutureWatcher<void>(this);
     connect(m_watcher, &QFutureWatcher<void>::finished, this, &RecogEditor::on_finished);
     m_watcher->setFuture(m_future);
@@ -75,9 +93,11 @@ void RecogEditor::stopFinishing()
 
 void RecogEditor::finishingWork(const FinishingInput &input, CBackgrWorkProtWorker *worker)
 {
-    m_workDone = m_doc->neuroRecog().doRecog(m_doc->toneAreas(), input.params, input.voices, input.firstBeatTick,
-                                             input.tempoMap, input.keyFifths, m_results, worker,
-                                             input.research ? &m_researchResult : nullptr);
+    const bool done = m_doc->neuroRecog().doRecog(m_doc->toneAreas(), input.params, input.voices,
+                                                  input.firstBeatTick, input.tempoMap, input.keyFifths, m_results,
+                                                  worker, input.research ? &m_researchResult : nullptr);
+    std::lock_guard<std::mutex> lock(handOverMutex);
+    m_workDone = done;
 }
 
 void RecogEditor::on_finishingProgressChanged(double dProgress)
@@ -95,7 +115,12 @@ void RecogEditor::on_finished()
     // A stopped run may still have its watcher's report queued; it must not end
     // a later run.
     m_watcher->disconnect(this);
-    if (m_workDone && !m_worker->isCanceled())
+    bool workDone;
+    {
+        std::lock_guard<std::mutex> lock(handOverMutex);
+        workDone = m_workDone;
+    }
+    if (workDone && !m_worker->isCanceled())
         installResults();
     m_finishing = false;
     emit si_finishingChanged(false);

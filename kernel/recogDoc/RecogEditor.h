@@ -89,7 +89,8 @@ private:
     // Counts the runs, so that a progress report still queued from a stopped
     // run is not taken for one of the next.
     quint64 m_run = 0;
-    // Written by the run's work, read on the GUI thread only after it ended.
+    // Written by the run's work, read on the GUI thread only after it ended; the
+    // run sets m_workDone last, under the hand-over lock the GUI thread takes first.
     QVector<QVector<NeuroRecogTone>> m_results;
     QVector<NeuroRecogPitchPaths> m_researchResult;
     bool m_workDone = false;

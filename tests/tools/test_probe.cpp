@@ -106,4 +106,48 @@ TEST(ProbeTool, UsageErrorsAndUnwritableOutput)
     EXPECT_TRUE(blocked.out.isEmpty());
 }
 
+TEST(ProbeTool, ButtonScenes)
+{
+    const QString dir = makeTempDir("probe-buttons") + "/out";
+    const ToolRun r = probe({"buttons", dir});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(o["switchClicks"].toArray(), QJsonArray{true});
+    EXPECT_EQ(o["checkedAfterRightClick"].toBool(true), false);
+    EXPECT_EQ(o["triggersPerClick"].toInt(), 1) << "binding twice must not trigger twice";
+    EXPECT_EQ(o["pushText"].toString(), "Speichern");
+
+    // Without a style sheet the switch is a check box, pixel for pixel.
+    const QImage asCheckBox(dir + "/checkbox.png"), plain(dir + "/qcheckbox.png");
+    ASSERT_FALSE(asCheckBox.isNull());
+    EXPECT_EQ(asCheckBox, plain);
+
+    const QJsonArray hint = o["switchSizeHint"].toArray();
+    ASSERT_EQ(hint.size(), 2);
+    const QSize size(hint[0].toInt(), hint[1].toInt());
+    // Fusion's check box is 15 high: a 15 x 26 track (25.5 rounded away from zero), 2 above and below.
+    EXPECT_EQ(size, QSize(26, 19));
+    for (const char *name : {"on", "off", "half", "disabled"}) {
+        const QImage image(dir + "/" + name + ".png");
+        ASSERT_EQ(image.size(), size) << name;
+    }
+    const int mid = size.height() / 2;
+    auto rgb = [&](const char *name, int x) { return QImage(dir + "/" + name + ".png").pixel(x, mid) & 0xffffff; };
+    EXPECT_EQ(rgb("on", 4), 0x0058b0u) << "track in the switch colour";
+    EXPECT_EQ(rgb("on", 26 - 8), 0xffffffu) << "white knob at the far end";
+    EXPECT_EQ(rgb("off", 26 - 4), 0xf7f7f7u);
+    EXPECT_EQ(rgb("off", 7), 0xffffffu);
+    EXPECT_EQ(rgb("half", 13), 0xf7f7f7u) << "no knob in the middle";
+    EXPECT_EQ(rgb("disabled", 26 - 8), 0xbdbdbdu);
+
+    const QString blocked = makeTempDir("probe-buttons-bad") + "/file";
+    QFile blocker(blocked);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const ToolRun bad = probe({"buttons", blocked});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.contains("marisco-probe: cannot create")) << bad.err.toStdString();
+    EXPECT_EQ(probe({"buttons"}).code, 2);
+}
+
 } // namespace

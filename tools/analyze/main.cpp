@@ -21,6 +21,8 @@
 #include "DocumentRun.h"
 #include "PlayRun.h"
 #include "ProjectRun.h"
+#include "ScorePdfRun.h"
+#include "ScoreInfo.h"
 #include "SerArchive.h"
 #include "ToneTableOptions.h"
 #include "VoiceOptions.h"
@@ -246,6 +248,8 @@ bool parseTimeSignature(const QString &text, CMusicTime &time)
 
 int main(int argc, char **argv)
 {
+    if (scorePdfWanted(argc, argv))
+        return runScorePdf(argc, argv);
     QCoreApplication app(argc, argv);
     // The analysis's debug lines would mix with the tool's messages on stderr
     // (QT_LOGGING_RULES brings them back).
@@ -284,7 +288,17 @@ int main(int argc, char **argv)
     parser.addOption(playOpt);
     ProjectRun projectRun;
     projectRun.addTo(parser);
+    const QCommandLineOption scoreInfoOpt("score-info", "Print what a score file holds as JSON (no recording).",
+                                          "FILE");
+    parser.addOption(scoreInfoOpt);
     parser.process(ProjectRun::withoutModuleDir(app.arguments()));
+    if (parser.isSet(scoreInfoOpt)) {
+        if (!parser.positionalArguments().isEmpty()) {
+            QTextStream(stderr) << "marisco-analyze: --score-info takes no recording\n";
+            return 2;
+        }
+        return runScoreInfo(parser.value(scoreInfoOpt));
+    }
 
     QTextStream out(stdout);
     QTextStream err(stderr);
