@@ -402,8 +402,9 @@ TEST_F(RecogDocProject, AnUnknownViewStateReadsAsNone)
 {
     QByteArray bytes = readAll(*s_project);
     bytes.chop(5);
-    // A QVariant of a user type nobody registered here, with its data.
-    QByteArray view = le32(127) + QByteArray(1, 0);
+    // A QVariant of a user type nobody registered here (type id User, 1024,
+    // then its name), with its data.
+    QByteArray view = le32(1024) + QByteArray(1, 0);
     const QByteArray name("RecogViewGuiData");
     view += le32(name.size() + 1) + name + QByteArray(1, 0) + QByteArray::fromHex("0100000007");
     const QString path = *s_dir + "/view.vltmr";
