@@ -16,31 +16,21 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <memory>
-#include <sys/resource.h>
 
 #include "ArchiveSupport.h"
 #include "DocTestSupport.h"
 #include "NewProject.h"
+#include "StaviraTestScores.h"
 #include "TestSupport.h"
 
 using namespace testing::marisco;
+using staviratest::FileSizeLimit;
+using staviratest::readAll;
+using staviratest::writeAll;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // Hand-written little-endian pieces of the layout.
 QByteArray le32(qint32 v)
@@ -92,32 +82,6 @@ QStringList quantText(const QuantVoices &qv)
         }
     return lines;
 }
-
-// While it lives, the process may write files of at most this many bytes: a
-// disk that fills up. Writing past it fails (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_ok = getrlimit(RLIMIT_FSIZE, &m_old) == 0;
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = m_ok && setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
 
 class RecogDocProject : public ::testing::Test
 {
