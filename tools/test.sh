@@ -30,6 +30,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
 # -- asan: helper widget library (NaN and infinite slider values, deleted bound controls)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_sliders test_vltHelper_tips test_vltHelper_datasync"
+# -- asan: note name tables, piano keyboard (pitches and sizes outside their ranges)
+ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_notelib test_vltHelper_claviature"
 # -- asan: tone table, selection, export settings
 ASAN_TARGETS="$ASAN_TARGETS test_document_tonetable test_document_selection test_document_exportsettings"
 # -- asan: start-up, settings and the single-instance channel

@@ -56,6 +56,16 @@ QPainterPath frontRoundedKey(double left, double top, double right, double front
     return path;
 }
 
+// Stores the value when it differs; true when it did.
+template <typename T>
+bool changeValue(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
 bool isVisibleColor(const QColor &color)
 {
     return color.isValid() && color.alpha() > 0;
@@ -104,35 +114,25 @@ void Claviature::setPitches(int lowest, int highest)
     setCursor(Qt::ArrowCursor);
     m_hoveredKey = -1;
     m_mouseDown = false;
-    calcGeometry();
-    update();
+    relayout();
 }
 
 void Claviature::setOrientation(Qt::Orientation orientation)
 {
-    if (orientation == m_orientation)
-        return;
-    m_orientation = orientation;
-    calcGeometry();
-    update();
+    if (changeValue(m_orientation, orientation))
+        relayout();
 }
 
 void Claviature::setCMarkerEnabled(bool enabled)
 {
-    if (enabled == m_cMarkerEnabled)
-        return;
-    m_cMarkerEnabled = enabled;
-    calcGeometry();
-    update();
+    if (changeValue(m_cMarkerEnabled, enabled))
+        relayout();
 }
 
 void Claviature::setCMarkerDefault(const CMarker &marker)
 {
-    if (marker == m_cMarkerDefault)
-        return;
-    m_cMarkerDefault = marker;
-    calcGeometry();
-    update();
+    if (changeValue(m_cMarkerDefault, marker))
+        relayout();
 }
 
 void Claviature::setCMarkerCustom(const QVector<int> &octaves, const QVector<CMarker> &markers)
@@ -143,31 +143,30 @@ void Claviature::setCMarkerCustom(const QVector<int> &octaves, const QVector<CMa
         return;
     m_cMarkerOctaves = octaves;
     m_cMarkers = markers;
-    calcGeometry();
-    update();
+    relayout();
 }
 
 void Claviature::setMirrored(bool mirrored)
 {
-    if (mirrored == m_mirrored)
-        return;
-    m_mirrored = mirrored;
-    update();
+    if (changeValue(m_mirrored, mirrored))
+        update();
 }
 
 void Claviature::setTopEdgeColor(const QColor &color)
 {
-    if (color == m_topEdgeColor)
-        return;
-    m_topEdgeColor = color;
-    update();
+    if (changeValue(m_topEdgeColor, color))
+        update();
 }
 
 void Claviature::setOctavSepColor(const QColor &color)
 {
-    if (color == m_octavSepColor)
-        return;
-    m_octavSepColor = color;
+    if (changeValue(m_octavSepColor, color))
+        update();
+}
+
+void Claviature::relayout()
+{
+    calcGeometry();
     update();
 }
 
@@ -175,11 +174,8 @@ void Claviature::setKeyColor(int pitch, const QColor &color)
 {
     if (pitch < m_lowestPitch || pitch > m_highestPitch)
         return;
-    QColor &keyColor = m_keyColors[pitch - m_lowestPitch];
-    if (keyColor == color)
-        return;
-    keyColor = color;
-    update();
+    if (changeValue(m_keyColors[pitch - m_lowestPitch], color))
+        update();
 }
 
 QColor Claviature::keyColor(int pitch) const

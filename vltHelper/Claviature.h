@@ -143,6 +143,8 @@ private:
     };
 
     void calcGeometry();
+    // The geometry anew, then a repaint.
+    void relayout();
     // Keyboard coordinates to widget coordinates.
     QTransform keyboardToWidget() const;
     int keyIndexAt(const QPoint &widgetPos) const;
