@@ -1,7 +1,8 @@
 // Voice templates and the score library's files: the fourteen presets as the
 // first call of VoiceTable::preset builds them from the template resources, and
-// a score of four voices with 20,000 note objects saved as score XML and opened
-// again. Counters: fileKiB, the size of the score file; noteObjects.
+// a score of four voices with 20,000 note objects saved as score XML (argument 9)
+// or MusicXML (11) and opened again. Counters: fileKiB, the size of the score
+// file; noteObjects.
 #include "Stavira.h"
 #include "StaviraDoc.h"
 #include "kernel/recogDoc/VoiceTable.h"
@@ -62,9 +63,10 @@ void scoreSaved(benchmark::State &state)
     QTemporaryDir dir;
     Stavira lib;
     StaviraDoc *doc = bigScore(lib);
-    const QString path = dir.filePath("big.vltx");
+    const int fileType = int(state.range(0));
+    const QString path = dir.filePath(fileType == Stavira::FILE_MUSICXML ? "big.musicxml" : "big.vltx");
     for (auto _ : state)
-        if (!lib.saveDoc(doc, path, Stavira::FILE_SCORE_XML, nullptr, true, true))
+        if (!lib.saveDoc(doc, path, fileType, nullptr, true, true))
             state.SkipWithError(qPrintable(lib.lastError()));
     state.counters["fileKiB"] = double(QFileInfo(path).size()) / 1024.0;
     int objects = 0;
@@ -72,7 +74,7 @@ void scoreSaved(benchmark::State &state)
         objects += int(doc->voiceObjs(v, 0).size());
     state.counters["noteObjects"] = objects;
 }
-BENCHMARK(scoreSaved)->Unit(benchmark::kMillisecond);
+BENCHMARK(scoreSaved)->Arg(Stavira::FILE_SCORE_XML)->Arg(Stavira::FILE_MUSICXML)->Unit(benchmark::kMillisecond);
 
 void scoreOpened(benchmark::State &state)
 {

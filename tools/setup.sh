@@ -13,7 +13,7 @@ PKGS=(
   sox libsox-fmt-all lame libmp3lame0 libmp3lame-dev
   ffmpeg libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libfluidsynth-dev fluidsynth fluid-soundfont-gm
-  libxml2-utils
+  libxml2-utils musescore3
   pulseaudio pulseaudio-utils
   qtbase5-private-dev  # widget tests inject input the way the window system delivers it
 )

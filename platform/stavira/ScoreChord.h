@@ -6,6 +6,11 @@
 // is 35) and the alteration in semitones (-1 flat, +1 sharp).
 struct ScoreNote
 {
+    // The written range: from the C of MIDI pitch 0 ten octaves up to B8, as the
+    // quantised voices write notes.
+    static constexpr int LOWEST_STEP = 0;
+    static constexpr int HIGHEST_STEP = 69;
+
     int step = 0;
     int alteration = 0;
 

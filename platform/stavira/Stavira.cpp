@@ -1,6 +1,7 @@
 #include "Stavira.h"
 
 #include "StaviraDoc.h"
+#include "StaviraMusicXml.h"
 #include "StaviraScoreXml.h"
 #include "TSelection.h"
 
@@ -125,12 +126,13 @@ bool Stavira::saveDoc(const StaviraAbstractDoc *doc, const QString &path, int fi
         m_lastError = fail.arg(path, tr("das Dokument gehört nicht zu dieser Bibliothek"));
         return false;
     }
-    if (fileType == FILE_MUSICXML) {
-        m_lastError = fail.arg(path, tr("MusicXML kann noch nicht geschrieben werden"));
+    if (fileType != FILE_SCORE_XML && fileType != FILE_MUSICXML) {
+        m_lastError = fail.arg(path, tr("unbekannter Dateityp %1").arg(fileType));
         return false;
     }
-    if (fileType != FILE_SCORE_XML) {
-        m_lastError = fail.arg(path, tr("unbekannter Dateityp %1").arg(fileType));
+    QString reason;
+    if (fileType == FILE_MUSICXML && !StaviraMusicXml::canWrite(*score, reason)) {
+        m_lastError = fail.arg(path, reason);
         return false;
     }
     if (!overwrite && QFileInfo::exists(path)) {
@@ -142,8 +144,13 @@ bool Stavira::saveDoc(const StaviraAbstractDoc *doc, const QString &path, int fi
         m_lastError = fail.arg(path, file.errorString());
         return false;
     }
-    if (!StaviraScoreXml::write(*score, &file, m_encodingSoftware, withDate)) {
-        m_lastError = fail.arg(path, file.errorString());
+    const bool written = fileType == FILE_MUSICXML
+                             ? StaviraMusicXml::write(*score, &file, m_encodingSoftware, withDate, reason)
+                             : StaviraScoreXml::write(*score, &file, m_encodingSoftware, withDate);
+    // QSaveFile::commit() would rename a file whose last buffered bytes could not
+    // be written (a full disk) as if all were well: flush them first and look.
+    if (!written || !file.flush()) {
+        m_lastError = fail.arg(path, reason.isEmpty() ? file.errorString() : reason);
         file.cancelWriting();
         return false;
     }

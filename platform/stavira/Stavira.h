@@ -60,7 +60,8 @@ public:
     // Deletes a document of this library; false (and nothing done) for any other
     // pointer.
     bool closeDoc(StaviraAbstractDoc *doc);
-    // Saves as score XML (FILE_SCORE_XML; MusicXML is not written yet). withDate
+    // Saves as score XML (FILE_SCORE_XML) or MusicXML 4.0 (FILE_MUSICXML; not for a
+    // score without staves). withDate
     // stamps the encoding date into the file (exports; templates leave it out so
     // they stay the same from build to build); without overwrite an existing file
     // fails. *bytesWritten, when given, receives the file's size. The file is

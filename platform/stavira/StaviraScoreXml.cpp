@@ -2,6 +2,7 @@
 
 #include "Stavira.h"
 #include "StaviraDoc.h"
+#include "StaviraXmlText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cmath>
 
 namespace {
 
@@ -114,11 +117,11 @@ public:
         w.writeStartDocument();
         w.writeStartElement(QStringLiteral("vltx"));
         w.writeAttribute(QStringLiteral("version"), QString::number(StaviraScoreXml::FORMAT_VERSION));
-        w.writeAttribute(QStringLiteral("name"), m_doc.name());
+        w.writeAttribute(QStringLiteral("name"), StaviraXmlText::withoutForbidden(m_doc.name()));
         if (!software.isEmpty() || withDate) {
             w.writeEmptyElement(QStringLiteral("encoding"));
             if (!software.isEmpty())
-                w.writeAttribute(QStringLiteral("software"), software);
+                w.writeAttribute(QStringLiteral("software"), StaviraXmlText::withoutForbidden(software));
             if (withDate)
                 w.writeAttribute(QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
         }
@@ -185,7 +188,7 @@ private:
         w.writeEmptyElement(QStringLiteral("scoreProps"));
         w.writeAttribute(QStringLiteral("barNumberMode"), QString::number(sp.barNumberMode));
         w.writeAttribute(QStringLiteral("barNumberInterval"), QString::number(sp.barNumberInterval));
-        w.writeAttribute(QStringLiteral("barNumberFont"), sp.barNumberFontFamily);
+        w.writeAttribute(QStringLiteral("barNumberFont"), StaviraXmlText::withoutForbidden(sp.barNumberFontFamily));
         w.writeAttribute(QStringLiteral("barNumberFontSize"), QString::number(sp.barNumberFontSize));
         const ScoreDivisionParams &d = m_doc.divisionParams();
         w.writeEmptyElement(QStringLiteral("division"));
@@ -275,7 +278,7 @@ private:
         w.writeStartElement(QStringLiteral("drawObject"));
         w.writeAttribute(QStringLiteral("type"), QString::number(o.type()));
         writePos(w, o.anchor());
-        w.writeAttribute(QStringLiteral("font"), p.fontFamily);
+        w.writeAttribute(QStringLiteral("font"), StaviraXmlText::withoutForbidden(p.fontFamily));
         w.writeAttribute(QStringLiteral("size"), QString::number(p.fontSize));
         w.writeAttribute(QStringLiteral("weight"), QString::number(p.fontWeight));
         w.writeAttribute(QStringLiteral("align"), QString::number(p.alignment));
@@ -536,7 +539,7 @@ private:
     {
         int left = 0, top = 0, right = 0, bottom = 0, width = p.pageSize.width(), height = p.pageSize.height();
         QVector<int> margins;
-        if (!readInt("systems", p.systemCount, 0, StaviraLayout::MAX_SYSTEMS) || !readBool("signs", p.firstSystemSigns)
+        if (!readSystemCount(p.systemCount) || !readBool("signs", p.firstSystemSigns)
             || !readMeter("meter", p.meter)
             || !readIntList("keys", p.staffKeys, -7, 7, StaviraLayout::MAX_STAVES)
             || !readIntList("voices", p.voicesPerStaff, 0, StaviraLayout::MAX_VOICES_PER_STAFF,
@@ -561,6 +564,18 @@ private:
             && readInt("firstSystemIndent", p.firstSystemIndent, INT_MIN, INT_MAX)
             && readBool("hideStaffNames", p.hideStaffNames) && readBool("hideStaffAbbrevs", p.hideStaffAbbrevs)
             && readInt("barNumberOffset", p.barNumberOffset, INT_MIN, INT_MAX));
+    }
+
+    // The template's systems are made before the score's own <system>s replace
+    // them, so their count must fit the file: every system a file holds takes at
+    // least the bytes of "<system/>".
+    bool readSystemCount(int &count)
+    {
+        if (!readInt("systems", count, 0, StaviraLayout::MAX_SYSTEMS))
+            return false;
+        if (qint64(count) * qint64(sizeof("<system/>") - 1) > m_text.size())
+            fail(tr("die Datei ist zu kurz für %1 Systeme").arg(count));
+        return ok();
     }
 
     // The layout's root element is taken from the text as it stands (the reader
@@ -696,7 +711,7 @@ private:
         const QString value = text("bpm");
         bool okNum = false;
         t.tempo = value.toDouble(&okNum);
-        if (!okNum || !(t.tempo > 0.0))
+        if (!okNum || !std::isfinite(t.tempo) || !(t.tempo > 0.0))
             badValue(QStringLiteral("bpm"), value);
         else if (!m_doc->m_tempo.isEmpty() && m_doc->m_tempo.last().sysTime > t.sysTime)
             fail(tr("die Tempoangaben stehen nicht in zeitlicher Folge"));
@@ -770,7 +785,8 @@ private:
                 return false;
             }
             ScoreNote n;
-            if (!readInt("step", n.step, -512, 512, true) || !readInt("alter", n.alteration, -2, 2))
+            if (!readInt("step", n.step, ScoreNote::LOWEST_STEP, ScoreNote::HIGHEST_STEP, true)
+                || !readInt("alter", n.alteration, -2, 2))
                 return false;
             chord.notes.push_back(n);
             r.skipCurrentElement();

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "PlayRun.h"
+#include "ScoreInfo.h"
 #include "SerArchive.h"
 #include "ToneTableOptions.h"
 #include "kernel/recogDoc/AnalysisRoad.h"
@@ -248,7 +249,17 @@ int main(int argc, char **argv)
     const QCommandLineOption playOpt(
         "play", "Play the resynthesis once on the mixer's capture: PREFIX-wave.wav, PREFIX-events.txt.", "PREFIX");
     parser.addOption(playOpt);
+    const QCommandLineOption scoreInfoOpt("score-info", "Print what a score file holds as JSON (no recording).",
+                                          "FILE");
+    parser.addOption(scoreInfoOpt);
     parser.process(app);
+    if (parser.isSet(scoreInfoOpt)) {
+        if (!parser.positionalArguments().isEmpty()) {
+            QTextStream(stderr) << "marisco-analyze: --score-info takes no recording\n";
+            return 2;
+        }
+        return runScoreInfo(parser.value(scoreInfoOpt));
+    }
 
     QTextStream out(stdout);
     QTextStream err(stderr);

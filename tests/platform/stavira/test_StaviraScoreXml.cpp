@@ -5,6 +5,7 @@
 #include "StaviraTestScores.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -12,22 +13,13 @@
 namespace {
 
 using staviratest::chord;
+using staviratest::FileSizeLimit;
+using staviratest::readAll;
+using staviratest::writeAll;
 using staviratest::rest;
 using staviratest::twoStaffLayout;
 using testing::marisco::makeTempDir;
 using testing::marisco::runTool;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 class StaviraScoreXml : public ::testing::Test
 {
@@ -182,11 +174,20 @@ TEST_F(StaviraScoreXml, SavingFailsWithATextAndLeavesTheFile)
     ASSERT_TRUE(writeAll(path, "old"));
     EXPECT_FALSE(lib.saveDoc(doc, path, Stavira::FILE_SCORE_XML, nullptr, true, false));
     EXPECT_TRUE(lib.lastError().contains("besteht schon")) << lib.lastError().toStdString();
-    EXPECT_FALSE(lib.saveDoc(doc, path, Stavira::FILE_MUSICXML, nullptr, true, true));
-    EXPECT_TRUE(lib.lastError().contains("MusicXML")) << lib.lastError().toStdString();
+    EXPECT_FALSE(lib.saveDoc(doc, path, Stavira::FILE_MUSICXML, nullptr, true, false));
+    EXPECT_TRUE(lib.lastError().contains("besteht schon")) << lib.lastError().toStdString();
     EXPECT_FALSE(lib.saveDoc(doc, path, 4, nullptr, true, true));
     EXPECT_TRUE(lib.lastError().contains("Dateityp 4"));
     EXPECT_EQ(readAll(path), QByteArray("old"));
+    {
+        // The disk fills up while the file is written.
+        FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(lib.saveDoc(doc, path, Stavira::FILE_SCORE_XML, nullptr, true, true));
+    }
+    EXPECT_TRUE(lib.lastError().startsWith("Fehler beim Speichern der Datei '" + path + "': "));
+    EXPECT_EQ(readAll(path), QByteArray("old"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.vltx"});
     EXPECT_FALSE(lib.saveDoc(doc, dir + "/no/such/dir/x.vltx", Stavira::FILE_SCORE_XML, nullptr, true, true));
     EXPECT_TRUE(lib.lastError().startsWith("Fehler beim Speichern der Datei '" + dir + "/no/such/dir/x.vltx'"));
     Stavira other;
@@ -276,6 +277,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "Akkord"},
         BadFile{"unknownType", goodFile().replace("</score>", "</score><drawObject type=\"4\" system=\"-1\"/>"),
                 "Objekttyp 4"},
+        BadFile{"alterationBeyond",
+                goodFile(TEMPLATE, "<voice staff=\"0\" voice=\"0\"><chord dur=\"2\"><note step=\"35\" alter=\"3\"/></chord></voice>"),
+                "alter"},
+        BadFile{"stepBelow",
+                goodFile(TEMPLATE, "<voice staff=\"0\" voice=\"0\"><chord dur=\"2\"><note step=\"-1\"/></chord></voice>"),
+                "step"},
+        BadFile{"stepAbove",
+                goodFile(TEMPLATE, "<voice staff=\"0\" voice=\"0\"><chord dur=\"2\"><note step=\"70\"/></chord></voice>"),
+                "step"},
+        BadFile{"unknownFlags", goodFile(TEMPLATE, "<voice staff=\"0\" voice=\"0\"><rest dur=\"2\" flags=\"64\"/></voice>"),
+                "flags"},
+        BadFile{"infiniteTempo", goodFile(TEMPLATE, "<tempo at=\"0\" bpm=\"inf\"/>"), "bpm"},
+        BadFile{"nanTempo", goodFile(TEMPLATE, "<tempo at=\"0\" bpm=\"nan\"/>"), "bpm"},
+        BadFile{"hugeTempo", goodFile(TEMPLATE, "<tempo at=\"0\" bpm=\"1e999\"/>"), "bpm"},
+        BadFile{"systemsBeyondFile", goodFile("<template systems=\"100000\" voices=\"1\"/>"), "100000 Systeme"},
         BadFile{"doubleVoice",
                 goodFile(TEMPLATE, "<voice staff=\"0\" voice=\"0\"/><voice staff=\"0\" voice=\"0\"/>"), "doppelt"}),
     [](const ::testing::TestParamInfo<BadFile> &i) { return std::string(i.param.name); });

@@ -1,0 +1,16 @@
+#pragma once
+// The analysis tool's --score-info: what a score file (score XML, such as an
+// exported ".vltx" or a template) holds, read through the score library.
+#include <QJsonObject>
+#include <QString>
+
+class StaviraDoc;
+
+// {"staves", "voicesPerStaff", "chords" (chords and rests per voice, the signs
+// at the start not counted), "measures" (a pickup counts as one), "tempo" (the
+// first system's, null for none), "tempoRecords", "fixedBarlines", "texts"}.
+QJsonObject scoreInfoJson(const StaviraDoc &doc);
+
+// Opens the file and prints its JSON on stdout: 0; a file that cannot be read:
+// the score library's text on stderr and 2.
+int runScoreInfo(const QString &path);
