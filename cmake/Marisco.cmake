@@ -10,11 +10,12 @@ function(marisco_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# marisco_add_test(NAME LABEL layer [asan|tsan] SOURCES ... DEPS ...)
+# marisco_add_test(NAME LABEL layer [asan|tsan] [SERIAL] SOURCES ... DEPS ...)
 # One GoogleTest binary, registered test by test with CTest, labelled by its layer.
 # The shared test main runs every test offscreen, with its own settings store.
+# SERIAL: CTest runs these tests alone (real-time audio through a sound server).
 function(marisco_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LABEL;SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LABEL;SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} marisco_testsupport GTest::gtest GTest::gmock)
   if(NOT ARG_TIMEOUT)
@@ -25,9 +26,13 @@ function(marisco_add_test name)
   # -L foundation and -L asan both select it. (gtest_discover_tests cannot pass
   # a list-valued property through.)
   string(REPLACE ";" "-" label "${ARG_LABEL}")
+  set(serial)
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${label}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES LABELS "${label}" TIMEOUT ${ARG_TIMEOUT} ${serial})
 endfunction()
 
 # marisco_add_tool(NAME SOURCES ... DEPS ...)

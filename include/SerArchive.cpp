@@ -3,6 +3,11 @@
 #include "ToolsErr.h"
 
 #include <QIODevice>
+#include <QMetaType>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
 
 SerArchive::SerArchive(QDataStream *s, bool isStoring, bool littleEndian) : stream(s), storing(isStoring)
 {
@@ -118,7 +123,83 @@ template <typename T> static void serQt(SerArchive &ar, T &v)
 
 void serString(SerArchive &ar, QString &v) { serQt(ar, v); }
 void serByteArray(SerArchive &ar, QByteArray &v) { serQt(ar, v); }
-void serVariant(SerArchive &ar, QVariant &v) { serQt(ar, v); }
+
+namespace {
+
+// The value types the program keeps in an archived variant: the GUI state of a
+// recognition view and of a voice, each a registered user type with stream
+// operators. Qt would otherwise load any type it knows, with counts of its own
+// that nothing checks against the data.
+const char *const kStoredVariantTypes[] = {"RecogViewGuiData", "VoiceValuesUserData"};
+
+// Type ids of QDataStream's variant form: no value, and a user type whose
+// registered name follows (a counted byte string with its terminating zero).
+constexpr quint32 kVariantInvalid = QMetaType::UnknownType;
+constexpr quint32 kVariantUser = QMetaType::User;
+
+// Looks at the stored variant's header without reading it: Ok when it holds no
+// value or one of the stored types, ReadPastEnd when the header is cut off,
+// ReadCorruptData for any other type.
+QDataStream::Status storedVariantKind(QDataStream &s)
+{
+    QIODevice *dev = s.device();
+    if (!dev)
+        return QDataStream::ReadPastEnd;
+    size_t longest = 0;
+    for (const char *name : kStoredVariantTypes)
+        longest = std::max(longest, std::strlen(name));
+    const QByteArray head = dev->peek(qint64(4 + 1 + 4 + longest + 1));
+    auto u32At = [&](int at) {
+        return s.byteOrder() == QDataStream::LittleEndian ? qFromLittleEndian<quint32>(head.constData() + at)
+                                                          : qFromBigEndian<quint32>(head.constData() + at);
+    };
+    if (head.size() < 5)
+        return QDataStream::ReadPastEnd;
+    const quint32 typeId = u32At(0);
+    if (typeId == kVariantInvalid)
+        return QDataStream::Ok;
+    if (typeId != kVariantUser)
+        return QDataStream::ReadCorruptData;
+    if (head.size() < 9)
+        return QDataStream::ReadPastEnd;
+    const quint32 length = u32At(5);
+    if (length < 2 || length > longest + 1)
+        return QDataStream::ReadCorruptData;
+    if (quint32(head.size()) < 9 + length)
+        return QDataStream::ReadPastEnd;
+    const QByteArray name = head.mid(9, int(length));
+    if (name.back() != '\0')
+        return QDataStream::ReadCorruptData;
+    for (const char *allowed : kStoredVariantTypes)
+        if (std::strcmp(name.constData(), allowed) == 0)
+            return QMetaType::type(allowed) != QMetaType::UnknownType ? QDataStream::Ok
+                                                                     : QDataStream::ReadCorruptData;
+    return QDataStream::ReadCorruptData;
+}
+
+} // namespace
+
+void serVariant(SerArchive &ar, QVariant &v)
+{
+    if (ar.storing) {
+        *ar.stream << v;
+        return;
+    }
+    if (ar.stream->status() != QDataStream::Ok) {
+        v = QVariant();
+        return;
+    }
+    const QDataStream::Status kind = storedVariantKind(*ar.stream);
+    if (kind != QDataStream::Ok) {
+        ar.stream->setStatus(kind);
+        v = QVariant();
+        return;
+    }
+    *ar.stream >> v;
+    if (ar.stream->status() != QDataStream::Ok)
+        v = QVariant();
+}
+
 void serMargins(SerArchive &ar, QMargins &v) { serQt(ar, v); }
 
 void serVersion8(SerArchive &ar, quint8 &version)

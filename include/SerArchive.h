@@ -55,6 +55,11 @@ void serDouble(SerArchive &ar, double &v);
 void serFloat(SerArchive &ar, float &v);
 void serString(SerArchive &ar, QString &v);
 void serByteArray(SerArchive &ar, QByteArray &v);
+// QDataStream's variant form. Loading accepts only what the program stores: an
+// invalid variant, or a value of the registered user types "RecogViewGuiData"
+// and "VoiceValuesUserData" (read by their stream operators). Any other type,
+// a type that is not registered, or a cut-off header fails the read (status
+// ReadCorruptData or ReadPastEnd) and leaves the variant invalid.
 void serVariant(SerArchive &ar, QVariant &v);
 void serMargins(SerArchive &ar, QMargins &v);
 void serVersion8(SerArchive &ar, quint8 &version);

@@ -15,8 +15,11 @@ PKGS=(
   libfluidsynth-dev fluidsynth fluid-soundfont-gm
   libxml2-utils musescore3
   pulseaudio pulseaudio-utils
+  poppler-utils fonts-dejavu-core
   qtbase5-private-dev  # widget tests inject input the way the window system delivers it
 )
+# The music font comes from npm; Debian's npm only where none is installed.
+command -v npm >/dev/null 2>&1 || PKGS+=(npm)
 
 missing=()
 for p in "${PKGS[@]}"; do
@@ -34,4 +37,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 else
   echo "setup: all packages present"
+fi
+
+# The music font Bravura (SMuFL, OFL) from the npm registry, installed once into
+# npm's global folder, where the build looks for bravura.otf and metadata.json.
+BRAVURA_PKG="@vexflow-fonts/bravura@1.0.2"
+BRAVURA_DIR="$(npm root -g)/@vexflow-fonts/bravura"
+if [ -f "$BRAVURA_DIR/bravura.otf" ] && [ -f "$BRAVURA_DIR/metadata.json" ]; then
+  echo "setup: music font present"
+else
+  echo "setup: installing the music font $BRAVURA_PKG"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO npm install -g --no-fund --no-audit "$BRAVURA_PKG"
 fi

@@ -40,6 +40,10 @@ ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp 
 ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
 # -- asan: sound playback
 ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
+# -- asan: sound module
+ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune test_sound_bridge"
+# -- asan: score layout, pages, PDF and the page view (bad paper, margins, indices)
+ASAN_TARGETS="$ASAN_TARGETS test_platform_staviralayout"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
@@ -52,6 +56,8 @@ TSAN_TARGETS="$TSAN_TARGETS test_wave_beats_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"
 # -- tsan: sound playback
 TSAN_TARGETS="$TSAN_TARGETS test_sound_output"
+# -- tsan: sound module
+TSAN_TARGETS="$TSAN_TARGETS test_platform_vlttune_threads"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"

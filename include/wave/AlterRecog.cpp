@@ -30,28 +30,25 @@ const int VOTES[12][12] = {
 
 } // namespace
 
+AlterRecog::Votes AlterRecog::votesFor(int fifths, int pitch)
+{
+    if (fifths < -6 || fifths > 6)
+        ERR("AlterRecog::recogAlter - Invalid key");
+    Votes votes;
+    // pitch % 12 first, so that no pitch value can overflow the subtraction.
+    const int rel = VltHelper::modPositive(pitch % 12 - 7 * fifths, 12);
+    votes.chromatic = VltHelper::NoteLib::isBlackKey(rel);
+    if (votes.chromatic)
+        for (int k = 0; k < 12; ++k)
+            votes.weight[size_t(k)] = VOTES[rel][VltHelper::modPositive(k - 7 * fifths, 12)];
+    return votes;
+}
+
 int AlterRecog::recogAlter(int fifths, int pitch, const QVector<double> &ampl, double *confidenceOut)
 {
     if (fifths < -6 || fifths > 6)
         ERR("AlterRecog::recogAlter - Invalid key");
     if (ampl.size() != 12)
         ERR("AlterRecog::recogAlter - Invalid ampl vector length");
-
-    // pitch % 12 first, so that no pitch value can overflow the subtraction.
-    const int rel = VltHelper::modPositive(pitch % 12 - 7 * fifths, 12);
-    if (!VltHelper::NoteLib::isBlackKey(rel)) {
-        if (confidenceOut)
-            *confidenceOut = -1.0;
-        return 0;
-    }
-    double sum = 0.0;
-    double total = 0.0;
-    for (int k = 0; k < 12; ++k) {
-        const double v = VOTES[rel][VltHelper::modPositive(k - 7 * fifths, 12)] * ampl[k];
-        sum += v;
-        total += std::fabs(v);
-    }
-    if (confidenceOut)
-        *confidenceOut = total;
-    return sum >= 0.0 ? +1 : -1;
+    return vote(votesFor(fifths, pitch), ampl.constData(), confidenceOut);
 }

@@ -60,11 +60,40 @@ void BeatTab::setBeats(const QVector<BeatTabBeat> &beats)
     updateDerived();
 }
 
+namespace {
+
+// The tempo map's breakpoints and the tempo curve's points of n >= 2 beats.
+// False when a tick length far from any real grid makes a time or tempo leave
+// the finite doubles, or lets two of the curve's times fall together: the map
+// and the spline need finite, positive tempi and strictly rising times.
+bool tempoPoints(const QVector<BeatTabBeat> &beats, int den, double h, std::vector<double> &rhythmT,
+                 std::vector<double> &tempo, std::vector<double> &curveX, std::vector<double> &curveY)
+{
+    const int n = beats.size();
+    rhythmT.assign(size_t(n - 1), 0.0);
+    tempo.assign(size_t(n - 1), 0.0);
+    curveX.assign(size_t(n - 1), 0.0);
+    curveY.assign(size_t(n - 1), 0.0);
+    bool usable = true;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double dt = double(beats[i + 1].tick - beats[i].tick) * h;
+        rhythmT[size_t(i)] = double(i) / double(den);
+        tempo[size_t(i)] = dt * double(den);
+        curveX[size_t(i)] = double(beats[i].tick + qint64(beats[i + 1].tick)) * 0.5 * h;
+        curveY[size_t(i)] = 60.0 / dt;
+        usable = usable && std::isfinite(tempo[size_t(i)]) && tempo[size_t(i)] > 0.0
+            && std::isfinite(curveX[size_t(i)]) && std::isfinite(curveY[size_t(i)])
+            && (i == 0 || curveX[size_t(i - 1)] < curveX[size_t(i)]);
+    }
+    return usable;
+}
+
+} // namespace
+
 void BeatTab::updateDerived()
 {
     const int n = m_beats.size();
     const int den = m_musicTime.denominator;
-    const double h = m_tickLength;
     if (n < 2) {
         m_firstBeatTick = 0;
         m_tempoMap = CTempoMap();
@@ -75,17 +104,8 @@ void BeatTab::updateDerived()
     }
     m_firstBeatTick = m_beats[0].tick;
 
-    std::vector<double> rhythmT(size_t(n - 1));
-    std::vector<double> tempo(size_t(n - 1));
-    std::vector<double> curveX(size_t(n - 1));
-    std::vector<double> curveY(size_t(n - 1));
-    for (int i = 0; i + 1 < n; ++i) {
-        const double dt = double(m_beats[i + 1].tick - m_beats[i].tick) * h;
-        rhythmT[size_t(i)] = double(i) / double(den);
-        tempo[size_t(i)] = dt * double(den);
-        curveX[size_t(i)] = double(m_beats[i].tick + qint64(m_beats[i + 1].tick)) * 0.5 * h;
-        curveY[size_t(i)] = 60.0 / dt;
-    }
+    std::vector<double> rhythmT, tempo, curveX, curveY;
+    tempoPoints(m_beats, den, m_tickLength, rhythmT, tempo, curveX, curveY);
     m_tempoMap.setFromRhythmT(rhythmT, tempo);
     m_upbeat = CFraction(m_beats[0].beatInBar, den);
     m_tempoCurve.init(curveX, curveY);
@@ -259,6 +279,11 @@ bool BeatTab::storedTableValid(qint32 tickCount, double tickLength, const CMusic
         if (b.tick < 0 || b.tick >= tickCount || b.tick <= last)
             return false;
         last = b.tick;
+    }
+    if (beats.size() >= 2) {
+        std::vector<double> rhythmT, tempo, curveX, curveY;
+        if (!tempoPoints(beats, time.denominator, tickLength, rhythmT, tempo, curveX, curveY))
+            return false;
     }
     return true;
 }

@@ -89,9 +89,10 @@ public:
     double duration() const;
 
     // A stored table that fails its checks (counts beyond the data, ticks off the
-    // grid or out of order, no positive tick length, a time signature the program
-    // cannot set) leaves this table unchanged and the stream's status
-    // ReadCorruptData; a newer stored version raises WrongVersionException.
+    // grid or out of order, no positive tick length or one that gives the beats
+    // no finite tempo curve, a time signature the program cannot set) leaves this
+    // table unchanged and the stream's status ReadCorruptData; a newer stored
+    // version raises WrongVersionException.
     void serialize(SerArchive &ar);
 
     qint32 tickCount() const { return m_tickCount; }

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 #include "CBackgrWorkProt.h"
@@ -17,6 +18,9 @@
 using namespace wmf;
 
 namespace {
+
+std::atomic<int> g_notifyPollMs{CMediaRead::NOTIFY_POLL_MS};
+std::atomic<int> g_samplePollMs{CMediaRead::SAMPLE_POLL_MS};
 
 // Polls `done` (under the record's lock) every periodMs until it holds or the
 // time-out passes; false on time-out.
@@ -38,6 +42,12 @@ bool pollUntil(CMediaRead &rec, int periodMs, int timeoutMs, Done done)
 }
 
 } // namespace
+
+void CMediaRead::setPollPeriods(int notifyMs, int sampleMs)
+{
+    g_notifyPollMs = std::max(0, notifyMs);
+    g_samplePollMs = std::max(0, sampleMs);
+}
 
 void CIReadCallback::addRef() { m_ref.ref(); }
 
@@ -91,6 +101,16 @@ WmResult CIReadCallback::onSample(quint32 output, qint64, qint64, quint32, WmBuf
     const int bytesPerSample = rec.bits16 ? 2 : 1;
     const int channels = rec.stereo ? 2 : 1;
     const qint64 frames = length / quint32(bytesPerSample * channels);
+    // The pools grow with what really arrives (doubling, up to the capacity),
+    // never by what the header claims.
+    const qint64 wanted = std::min<qint64>(rec.capacity, qint64(rec.sampleCount) + frames);
+    if (wanted > rec.pool1->numSamples()) {
+        const qint64 doubled = 2 * qint64(rec.pool1->numSamples());
+        const qint32 size = qint32(std::min<qint64>(rec.capacity, std::max(wanted, doubled)));
+        rec.pool1->setNumSamples(size);
+        if (rec.pool2)
+            rec.pool2->setNumSamples(size);
+    }
     float *out1 = rec.pool1->samples.data();
     float *out2 = rec.pool2 ? rec.pool2->samples.data() : nullptr;
     for (qint64 k = 0; k < frames && rec.sampleCount < rec.capacity; ++k) {
@@ -142,7 +162,7 @@ bool CMediaRead::run(const QString &fileName, QString &msg, CBackgrWorkProt *pro
                 isOpened = opened;
             }
             if (isOpened && !wmFailed(reader->close()))
-                pollUntil(*this, NOTIFY_POLL_MS, STOP_CLOSE_TIMEOUT_MS, [this] { return !opened; });
+                pollUntil(*this, g_notifyPollMs, STOP_CLOSE_TIMEOUT_MS, [this] { return !opened; });
             reader->release();
         }
         callback->release();
@@ -163,7 +183,7 @@ bool CMediaRead::run(const QString &fileName, QString &msg, CBackgrWorkProt *pro
         return fail(tr(": Reader-Objekt kann nicht erstellt werden."));
     if (wmFailed(reader->open(fileName, callback, this)))
         return fail(tr(": Direkter Fehler beim Öffnen."));
-    if (!pollUntil(*this, NOTIFY_POLL_MS, OPEN_TIMEOUT_MS, [this] { return opened; }))
+    if (!pollUntil(*this, g_notifyPollMs, OPEN_TIMEOUT_MS, [this] { return opened; }))
         return fail(tr(": Fehler beim Öffnen."));
     WmResult opening;
     {
@@ -203,14 +223,14 @@ bool CMediaRead::run(const QString &fileName, QString &msg, CBackgrWorkProt *pro
     if (wave.bitsPerSample != 8 && wave.bitsPerSample != 16)
         return fail(tr(": Ungültiges WAV-Format. Bittiefe der Datei ist %1, muss aber 8 oder 16 sein.")
                         .arg(wave.bitsPerSample));
-    // As in the WAVE reader: every later time computation divides by the rate.
+    // As in the WAVE reader: a rate from 1 to the largest int32, since every
+    // later time computation divides by it and the pools keep it as an int32.
+    if (wave.samplesPerSec < 1 || wave.samplesPerSec > quint32(INT_MAX))
+        return fail(tr(": Ungültige Sample-Rate %1.").arg(wave.samplesPerSec));
     const qint32 rate = qint32(wave.samplesPerSec);
-    if (rate < 1)
-        return fail(tr(": Ungültige Sample-Rate %1.").arg(rate));
 
-    // Sized once, with 5 s over the announced length, so that the callback never
-    // allocates; a header that announces more than the file could hold does not
-    // size the pools.
+    // The pools may grow to 5 s over the announced length, and never beyond what
+    // the file could hold; they start small and grow with what is delivered.
     const double expected = std::max(1.0, std::round(rate * lengthSec));
     const qint64 byFile = MAX_SAMPLES_PER_FILE_BYTE * std::max<qint64>(1, QFileInfo(fileName).size());
     const double announced = std::max(1.0, std::round((lengthSec + 5.0) * rate));
@@ -221,10 +241,11 @@ bool CMediaRead::run(const QString &fileName, QString &msg, CBackgrWorkProt *pro
         stereo = wave.channels == 2;
         bits16 = wave.bitsPerSample == 16;
         capacity = cap;
-        pool1 = new CWavePool(cap);
+        const qint32 start = std::min(cap, START_SAMPLES);
+        pool1 = new CWavePool(start);
         pool1->setSampleRate(rate);
         if (stereo && separateChannels) {
-            pool2 = new CWavePool(cap);
+            pool2 = new CWavePool(start);
             pool2->setSampleRate(rate);
         }
     }
@@ -249,11 +270,11 @@ bool CMediaRead::run(const QString &fileName, QString &msg, CBackgrWorkProt *pro
             cancelled = true;
             break;
         }
-        QThread::msleep(SAMPLE_POLL_MS);
+        QThread::msleep(g_samplePollMs);
     }
 
     if (!wmFailed(reader->stop()))
-        pollUntil(*this, NOTIFY_POLL_MS, STOP_CLOSE_TIMEOUT_MS, [this] { return !started; });
+        pollUntil(*this, g_notifyPollMs, STOP_CLOSE_TIMEOUT_MS, [this] { return !started; });
 
     qint32 finalState, finalCount;
     {
@@ -269,8 +290,12 @@ bool CMediaRead::run(const QString &fileName, QString &msg, CBackgrWorkProt *pro
         return fail(tr(": Fehler während des Lesens."));
     if (finalCount == 0)
         return fail(tr(": Kein Inhalt vorhanden."));
-    pool1->setNumSamples(finalCount);
-    if (pool2)
-        pool2->setNumSamples(finalCount);
+    // Keep no room the growth left over: the pools live as long as the document.
+    for (CWavePool *pool : {pool1, pool2}) {
+        if (pool) {
+            pool->setNumSamples(finalCount);
+            pool->samples.shrink_to_fit();
+        }
+    }
     return finish(true);
 }

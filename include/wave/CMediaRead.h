@@ -28,13 +28,20 @@ public:
     static constexpr int SAMPLE_POLL_MS = 20;
     static constexpr int OPEN_TIMEOUT_MS = 60000;
     static constexpr int STOP_CLOSE_TIMEOUT_MS = 10000;
-    // The pools are never sized beyond this many samples per byte of the file,
+    // Shorter poll periods for a caller that reads many tiny files one after the
+    // other (the fuzz target); the program keeps the ones above. Set before any
+    // file is read.
+    static void setPollPeriods(int notifyMs, int sampleMs);
+    // The pools never hold more than this many samples per byte of the file,
     // whatever length the header announces (no real codec comes near it).
     static constexpr qint64 MAX_SAMPLES_PER_FILE_BYTE = 64;
+    // Samples the pools start with; they grow with what the decoder delivers.
+    static constexpr qint32 START_SAMPLES = 65536;
 
     bool separateChannels = false;
     bool stereo = false;
     bool bits16 = false;
+    // The most samples the pools may grow to.
     qint32 capacity = 1;
     CWavePool *pool1 = nullptr;
     CWavePool *pool2 = nullptr;

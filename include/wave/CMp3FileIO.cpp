@@ -93,13 +93,12 @@ bool CMp3FileIO::createWavePoolFromMp3File(const QString &fileName, bool separat
     for (;;) {
         if (inputLength < 0)
             return fail(tr(": Fehler beim Lesen."));
-        if (inputLength == 0) {
-            if (pools.first && pools.first->numSamples() > 0)
-                break;
-            return fail(tr(": Keine Daten enthalten."));
-        }
-        int k;
+        // At the end of the file the decoder still holds the frames it has not
+        // given out yet (it returns a frame only once it has seen the next
+        // one): calls without input drain them, so the recording arrives whole.
+        const bool atEnd = inputLength == 0;
         for (;;) {
+            int k;
             if (!headerKnown) {
                 std::memset(&header, 0, sizeof header);
                 k = fn.hip_decode1_headers(decoder.hip, input.data(), size_t(inputLength), left.data(),
@@ -127,6 +126,9 @@ bool CMp3FileIO::createWavePoolFromMp3File(const QString &fileName, bool separat
             } else {
                 k = fn.hip_decode1(decoder.hip, input.data(), size_t(inputLength), left.data(), right.data());
             }
+            // A damaged last frame ends the recording where the good frames end.
+            if (k < 0 && atEnd)
+                break;
             if (k < 0)
                 return fail(tr(": Fehler beim Dekodieren."));
             if (k == 0)
@@ -155,6 +157,11 @@ bool CMp3FileIO::createWavePoolFromMp3File(const QString &fileName, bool separat
             }
             // Drain the frames still buffered in the decoder.
             inputLength = 0;
+        }
+        if (atEnd) {
+            if (pools.first && pools.first->numSamples() > 0)
+                break;
+            return fail(tr(": Keine Daten enthalten."));
         }
         if (prot && !prot->setProgress(double(f.pos()) / double(fileSize))) {
             msg = QStringLiteral("CANCEL");

@@ -43,7 +43,7 @@ void combineAreasToSharp(int numSample, const QVector<ToneArea> &areas, QVector<
     }
     for (int s = 0; s < numSample; ++s)
         offsets[size_t(s) + 1] += offsets[size_t(s)];
-    std::vector<int> covering(size_t(offsets[size_t(numSample)]));
+    std::vector<int> covering(static_cast<size_t>(offsets[size_t(numSample)]));
     std::vector<int> fill(offsets.begin(), offsets.end() - 1);
     std::vector<int> open(size_t(numSample), 0);
     std::vector<double> sums(size_t(numSample), 0.0);

@@ -8,8 +8,6 @@
 #include "wave/PitchHelpers.h"
 #include "wave/RecogInstr.h"
 
-#include <QVector>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,6 +15,8 @@
 namespace {
 
 const AreaTone kNoTone{AreaTone::STATE_NONE, 0};
+
+constexpr qint32 kMaxMidiPitch = 127;
 
 bool groupIndexOk(int group)
 {
@@ -43,12 +43,20 @@ struct StoredTables
     std::vector<std::vector<std::vector<AreaTone>>> toneStates;
     std::vector<std::vector<std::vector<float>>> areaAmpls;
 
+    // The header's pitch range: MIDI pitches, as many as a project can hold. Its
+    // tables (and the derived ones, 13 keys deep) are sized by it.
+    bool pitchRangeValid() const
+    {
+        return minPitch >= 0 && maxPitch <= kMaxMidiPitch && minPitch <= maxPitch
+            && numPitches == maxPitch - minPitch + 1;
+    }
+
     // The shape every reader and the rebuild of the derived tables index by.
     bool consistent() const
     {
         if (!(std::isfinite(stdPitchFrq) && stdPitchFrq > 0.0))
             return false;
-        if (numSamples < 0 || qint64(maxPitch) - qint64(minPitch) + 1 != qint64(numPitches) || numPitches < 1)
+        if (numSamples < 0 || !pitchRangeValid())
             return false;
         const size_t ns = size_t(numSamples);
         if (ampl.size() != ns || amplSmooth.size() != ns || amplLong.size() != ns || onsetEnv.size() != ns)
@@ -116,6 +124,98 @@ void serToneStates(SerArchive &ar, std::vector<std::vector<std::vector<AreaTone>
     }
 }
 
+using PitchClassProfile = std::array<double, 12>;
+
+// Neighbours added one by one before the rest of a widening vote is found in
+// one go. Real recordings stay well below it; a crafted result whose tones all
+// stay uncertain would otherwise cost time quadratic in its areas.
+constexpr int kExactWideningSteps = 64;
+
+// The order in which a vote that covers the areas lo..hi around a tone's first
+// area (which starts at sample s) widens: the nearer of the next left and right
+// neighbour first, measured from s to the end of the left one and to the start
+// of the right one, a tie to the right; once one side is used up, the other.
+// Both distances only grow along their side, so the order is a merge of the two
+// sides, and its first t neighbours are the first i on the left and t - i on
+// the right.
+struct WideningOrder
+{
+    const std::vector<int> &bounds;
+    int s;
+    int lo;
+    int hi;
+    int nA;
+
+    int leftCount() const { return lo; }
+    int rightCount() const { return nA - 1 - hi; }
+    // Distance of the x-th left neighbour (area lo - 1 - x), and of the y-th
+    // right one (area hi + 1 + y).
+    qint64 leftKey(int x) const { return qint64(s) - bounds[size_t(lo - x)]; }
+    qint64 rightKey(int y) const { return qint64(bounds[size_t(hi + 1 + y)]) - s; }
+
+    // How many of the first t neighbours lie on the left: the largest i whose
+    // (i-1)-th left neighbour comes before the (t-i)-th right one.
+    int leftOf(int t) const
+    {
+        int a = std::max(0, t - rightCount());
+        int b = std::min(t, leftCount());
+        while (a < b) {
+            const int i = a + (b - a + 1) / 2;
+            if (leftKey(i - 1) < rightKey(t - i))
+                a = i;
+            else
+                b = i - 1;
+        }
+        return a;
+    }
+};
+
+// The rest of a widening vote at once: the fewest further neighbours after which
+// the certainty exceeds the threshold (or all of them), found over the running
+// sums of the profiles by doubling the count, then halving the last step (the
+// sums read stay near the tone). Amplitudes are not negative, so the certainty
+// only grows as areas join and the search stops where the step by step widening
+// would; the sums differ from it only by rounding. Returns the vote's answer and
+// sets its certainty.
+int widenAtOnce(const WideningOrder &order, const std::vector<PitchClassProfile> &prefix,
+                const AlterRecog::Votes &votes, double threshold, const PitchClassProfile &v, double &certainty)
+{
+    PitchClassProfile scratch;
+    auto voteAfter = [&](int t, double &cert) {
+        const int i = order.leftOf(t);
+        const PitchClassProfile &l1 = prefix[size_t(order.lo)];
+        const PitchClassProfile &l0 = prefix[size_t(order.lo - i)];
+        const PitchClassProfile &r1 = prefix[size_t(order.hi + 1 + t - i)];
+        const PitchClassProfile &r0 = prefix[size_t(order.hi + 1)];
+        for (size_t c = 0; c < 12; ++c)
+            scratch[c] = v[c] + (l1[c] - l0[c]) + (r1[c] - r0[c]);
+        return AlterRecog::vote(votes, scratch.data(), &cert);
+    };
+    const int total = order.leftCount() + order.rightCount();
+    // Not certain after `below` neighbours; certain (or all voted) after `upTo`.
+    int below = 0;
+    int upTo = 1;
+    for (;;) {
+        upTo = std::min(upTo, total);
+        double c = 0.0;
+        voteAfter(upTo, c);
+        if (c > threshold || upTo == total)
+            break;
+        below = upTo;
+        upTo = upTo <= total / 2 ? 2 * upTo : total;
+    }
+    while (upTo - below > 1) {
+        const int m = below + (upTo - below) / 2;
+        double c = 0.0;
+        voteAfter(m, c);
+        if (c > threshold)
+            upTo = m;
+        else
+            below = m;
+    }
+    return voteAfter(upTo, certainty);
+}
+
 } // namespace
 
 ToneAreaResult::ToneAreaResult()
@@ -179,6 +279,11 @@ void ToneAreaResult::serialize(SerArchive &ar)
     serDouble(ar, t.stdPitchFrq);
     serInt32(ar, t.numSamples);
     serDouble(ar, t.fullAmpl);
+    // A pitch range beyond any project is refused before its tables are read.
+    if (ar.ok() && !t.pitchRangeValid()) {
+        ar.stream->setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
     serVectorFloat(ar, t.ampl);
     serVectorFloat(ar, t.amplSmooth);
     serVectorFloat(ar, t.amplLong);
@@ -239,6 +344,11 @@ void ToneAreaResult::rebuildGroupSums(int level)
 
 void ToneAreaResult::rebuildAlterTab(int level)
 {
+    rebuildAlterTab(level, kExactWideningSteps);
+}
+
+void ToneAreaResult::rebuildAlterTab(int level, int exactSteps)
+{
     const int nA = areaCounts[size_t(level)];
     auto &tab = alterTab[size_t(level)];
     tab.assign(TONE_AREA_KEYS,
@@ -249,15 +359,21 @@ void ToneAreaResult::rebuildAlterTab(int level)
     const auto &ampls = areaAmpls[size_t(level)];
     const std::vector<int> &bounds = m_areaBounds[size_t(level)];
 
-    // Pitch-class profile of every area.
-    std::vector<std::array<double, 12>> profile(static_cast<size_t>(nA));
+    // Pitch-class profile of every area, and their running sums for the votes
+    // that widen beyond the exact steps.
+    std::vector<PitchClassProfile> profile(static_cast<size_t>(nA));
     for (auto &pc : profile)
         pc.fill(0.0);
     for (int a = 0; a < nA; ++a)
         for (int p = 0; p < numPitches; ++p)
             profile[size_t(a)][size_t(mod12(minPitch + p))] += ampls[size_t(p)][size_t(a)];
+    std::vector<PitchClassProfile> prefix(static_cast<size_t>(nA) + 1);
+    prefix[0].fill(0.0);
+    for (int a = 0; a < nA; ++a)
+        for (int c = 0; c < 12; ++c)
+            prefix[size_t(a) + 1][size_t(c)] = prefix[size_t(a)][size_t(c)] + profile[size_t(a)][size_t(c)];
 
-    QVector<double> v(12);
+    PitchClassProfile v;
     for (int a = 0; a < nA; ++a) {
         for (int p = 0; p < numPitches; ++p) {
             if (states[size_t(p)][size_t(a)].state != AreaTone::STATE_ONSET)
@@ -271,14 +387,15 @@ void ToneAreaResult::rebuildAlterTab(int level)
             if (mx == 0.0)
                 continue;
             for (int f = -6; f <= 6; ++f) {
+                const AlterRecog::Votes votes = AlterRecog::votesFor(f, minPitch + p);
                 v.fill(0.0);
                 for (int k = a; k <= e; ++k) {
                     const double w = ampls[size_t(p)][size_t(k)] / mx;
-                    for (int c = 0; c < 12; ++c)
-                        v[c] += profile[size_t(k)][size_t(c)] * w;
+                    for (size_t c = 0; c < 12; ++c)
+                        v[c] += profile[size_t(k)][c] * w;
                 }
                 double certainty = 0.0;
-                int r = AlterRecog::recogAlter(f, minPitch + p, v, &certainty);
+                int r = AlterRecog::vote(votes, v.data(), &certainty);
                 if (r == 0)
                     continue;
                 // Too uncertain: let the neighbouring areas vote too, nearest
@@ -286,9 +403,15 @@ void ToneAreaResult::rebuildAlterTab(int level)
                 const int s = bounds[size_t(a)];
                 int lo = a;
                 int hi = a;
+                int steps = 0;
                 while (certainty <= 0.5 * mx) {
                     if (lo == 0 && hi == nA - 1)
                         break;
+                    if (steps == exactSteps) {
+                        const WideningOrder order{bounds, s, lo, hi, nA};
+                        r = widenAtOnce(order, prefix, votes, 0.5 * mx, v, certainty);
+                        break;
+                    }
                     int n;
                     if (lo == 0)
                         n = hi + 1;
@@ -298,9 +421,10 @@ void ToneAreaResult::rebuildAlterTab(int level)
                         n = (s - bounds[size_t(lo)] < bounds[size_t(hi) + 1] - s) ? lo - 1 : hi + 1;
                     lo = std::min(lo, n);
                     hi = std::max(hi, n);
-                    for (int c = 0; c < 12; ++c)
-                        v[c] += profile[size_t(n)][size_t(c)];
-                    r = AlterRecog::recogAlter(f, minPitch + p, v, &certainty);
+                    for (size_t c = 0; c < 12; ++c)
+                        v[c] += profile[size_t(n)][c];
+                    r = AlterRecog::vote(votes, v.data(), &certainty);
+                    ++steps;
                     if (r == 0)
                         break;
                 }

@@ -58,6 +58,11 @@ public:
     // Recompute a level's derived tables from toneStates and areaAmpls.
     void rebuildGroupSums(int level);
     void rebuildAlterTab(int level);
+    // The same, with the neighbour vote of an uncertain tone widening one area
+    // at a time for at most exactSteps areas and in one go beyond (the answers
+    // agree up to rounding); the plain form uses a budget that real recordings
+    // stay below, so loading stays linear in the record's size.
+    void rebuildAlterTab(int level, int exactSteps);
 
     // Forgets the cached pitch shift, so that the next shifted reader computes it
     // anew (after the standard pitch of the tables has changed).

@@ -18,8 +18,9 @@ struct DrawObjProps
     int relToPrintArea = 0;
     // Page objects: shown on every page, not only on the first.
     int everyPage = 0;
-    // Page objects: left out on the first page.
-    int notOnFirstPage = 0;
+    // Page objects: the text is a page number field, each "#" in it standing
+    // for the page's number.
+    int pageNumber = 0;
     // 1/100 mm.
     int x = 0;
     int y = 0;
@@ -28,7 +29,7 @@ struct DrawObjProps
     {
         return text == o.text && fontFamily == o.fontFamily && fontSize == o.fontSize && fontWeight == o.fontWeight
                && alignment == o.alignment && relToPrintArea == o.relToPrintArea && everyPage == o.everyPage
-               && notOnFirstPage == o.notOnFirstPage && x == o.x && y == o.y;
+               && pageNumber == o.pageNumber && x == o.x && y == o.y;
     }
     bool operator!=(const DrawObjProps &o) const { return !(*this == o); }
 };

@@ -17,8 +17,10 @@ struct ScorePropsSys
 // Properties of the whole score.
 struct ScorePropsScore
 {
-    enum BarNumberMode { BAR_NUMBERS_NONE = 0, BAR_NUMBERS_EVERY = 1 };
-    // BAR_NUMBERS_EVERY: every barNumberInterval-th bar carries its number.
+    // BAR_NUMBERS_SYSTEMS: the first bar of every system after the first carries
+    // its number (the interval does not count); BAR_NUMBERS_INTERVAL: every
+    // barNumberInterval-th bar does.
+    enum BarNumberMode { BAR_NUMBERS_NONE = 0, BAR_NUMBERS_SYSTEMS = 1, BAR_NUMBERS_INTERVAL = 2 };
     int barNumberMode = BAR_NUMBERS_NONE;
     int barNumberInterval = 1;
     QString barNumberFontFamily = QStringLiteral("Times New Roman");
@@ -53,8 +55,8 @@ struct ScoreTempoRecord
 // How the score is divided into systems.
 struct ScoreDivisionParams
 {
-    // 1: every system gets barsPerSystem bars; 0: the layout chooses (until the
-    // engraving can measure systems, this divides uniformly too).
+    // 1: every system gets barsPerSystem bars after the pickup bar (the pickup
+    // does not count among them); 0: as many whole bars as fit on a line.
     int uniformFill = 0;
     int barsPerSystem = 4;
     // Hints for the layout: stretch the last system to the full width, start

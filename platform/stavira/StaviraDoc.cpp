@@ -1,6 +1,7 @@
 #include "StaviraDoc.h"
 
 #include "Stavira.h"
+#include "StaviraEngraver.h"
 
 #include <QCoreApplication>
 
@@ -321,6 +322,7 @@ bool StaviraDoc::setSysProps(const TSelection &sel, const ScorePropsSys &props, 
         return false;
     for (int s = from; s <= to; ++s)
         m_systems[size_t(s)].props = props;
+    ++m_revision;
     return true;
 }
 
@@ -328,6 +330,7 @@ void StaviraDoc::setScoreProps(const ScorePropsScore &props, const QString &undo
 {
     Q_UNUSED(undoText);
     m_scoreProps = props;
+    ++m_revision;
 }
 
 void StaviraDoc::setTempoRecords(const QVector<ScoreTempoRecord> &records, const QString &undoText)
@@ -340,6 +343,7 @@ void StaviraDoc::setTempoRecords(const QVector<ScoreTempoRecord> &records, const
         r.sysTime = int(std::max<qint64>(0, std::min<qint64>(t, MAX_TIME)));
         m_tempo.append(r);
     }
+    ++m_revision;
     std::stable_sort(m_tempo.begin(), m_tempo.end(),
                      [](const ScoreTempoRecord &a, const ScoreTempoRecord &b) { return a.sysTime < b.sysTime; });
 }
@@ -349,6 +353,7 @@ bool StaviraDoc::insertFixedBarline(const TSelection &sel, const ScorePropsFixed
     const int t = absTime(sel.cursorPos());
     if (t < 0)
         return false;
+    ++m_revision;
     auto it = std::lower_bound(m_barlines.begin(), m_barlines.end(), t,
                                [](const FixedBarline &b, int time) { return b.time < time; });
     if (it != m_barlines.end() && it->time == t) {
@@ -388,18 +393,25 @@ bool StaviraDoc::divideScore(const TSelection &sel, const ScoreDivisionParams &p
     const qint64 bar = barTicks();
     const qint64 span = bar * (params.barsPerSystem > 0 ? params.barsPerSystem : 4);
     const int end = contentEnd();
-    // System k > 0 starts at pickup + k * span.
+    // Uniform: system k > 0 starts at pickup + k * span (the pickup does not
+    // count among the bars), or after the pickup alone when it stands apart.
     std::vector<int> starts{0};
-    if (span > 0)
-        for (qint64 s = m_pickupTicks + span; s < end; s += span) {
-            if (int(starts.size()) >= StaviraLayout::MAX_SYSTEMS) {
-                reportError(tr("Partitur '%1': die Teilung ergäbe mehr als %2 Systeme")
-                                .arg(name())
-                                .arg(StaviraLayout::MAX_SYSTEMS));
-                return false;
-            }
+    bool tooMany = false;
+    if (params.uniformFill == 0 && optimalSystemStarts(params, starts)) {
+        tooMany = int(starts.size()) > StaviraLayout::MAX_SYSTEMS;
+    } else if (span > 0) {
+        starts.assign(1, 0);
+        if (params.pickupApart && m_pickupTicks > 0 && m_pickupTicks < end)
+            starts.push_back(m_pickupTicks);
+        for (qint64 s = m_pickupTicks + span; s < end && !tooMany; s += span) {
+            tooMany = int(starts.size()) >= StaviraLayout::MAX_SYSTEMS;
             starts.push_back(int(s));
         }
+    }
+    if (tooMany) {
+        reportError(tr("Partitur '%1': die Teilung ergäbe mehr als %2 Systeme").arg(name()).arg(StaviraLayout::MAX_SYSTEMS));
+        return false;
+    }
     std::vector<System> systems(starts.size());
     for (size_t k = 0; k < starts.size(); ++k) {
         int old = 0, sysTime = 0;
@@ -433,6 +445,7 @@ StaviraDrawObj *StaviraDoc::insertNewDrawObj(const TSelection &sel, int type, co
         anchor.setHeadMask(0);
     }
     m_drawObjs.push_back(std::make_unique<StaviraDrawObj>(type, anchor, data));
+    ++m_revision;
     return m_drawObjs.back().get();
 }
 
@@ -448,7 +461,7 @@ QVector<StaviraDrawObj *> StaviraDoc::drawObjs(const TPos &pos) const
 double StaviraDoc::staffLineDist(const TPos &pos) const
 {
     Q_UNUSED(pos);
-    return m_layout->staffLineDistMm() * 100.0;
+    return StaviraEngraver::effectiveSpaceHmm(m_layout->staffLineDistMm());
 }
 
 bool StaviraDoc::operator==(const StaviraDoc &o) const

@@ -157,8 +157,19 @@ public:
     int numDrawObjs() const { return int(m_drawObjs.size()); }
     const StaviraDrawObj *drawObj(int index) const { return m_drawObjs[size_t(index)].get(); }
 
-    // The normal distance of the staff lines at a position, 1/100 mm.
+    // The normal distance of the staff lines at a position, 1/100 mm (1.8 mm
+    // where the layout gives none that can be drawn).
     double staffLineDist(const TPos &pos) const;
+
+    // --- pages (StaviraDocPages.cpp)
+    // Lays the score out as a strip: page i shows system i at widths[i]
+    // (1/100 mm); entries below 1, or missing ones, take the template's page
+    // width; an empty list ends the strip. Extra entries are kept but unused.
+    void setSpecialPageWidths(const QVector<int> &widths);
+    const QVector<int> &specialPageWidths() const { return m_specialPageWidths; }
+    // Counts every change of the content, the systems, the properties and the
+    // layout, so that views notice a changed document.
+    quint64 revision() const { return m_revision; }
 
     // Same name, layout and content in every part.
     bool operator==(const StaviraDoc &o) const;
@@ -188,7 +199,14 @@ private:
     // Start of the voice's object at index (global) in the system, or the end of
     // the system's last object before it, or the system's start.
     int insertTime(int system, int flatVoice, int index) const;
-    void invalidateTimes() { m_timesValid = false; }
+    void invalidateTimes()
+    {
+        m_timesValid = false;
+        ++m_revision;
+    }
+    // System starts for the optimal fill: as many whole bars per system as fit
+    // the line; false (nothing to go by) without usable paper.
+    bool optimalSystemStarts(const ScoreDivisionParams &params, std::vector<int> &starts) const;
     void updateTimes() const;
     // The range of systems a selection covers; false when there is none.
     bool selectedSystems(const TSelection &sel, int &from, int &to) const;
@@ -205,6 +223,8 @@ private:
     QVector<ScoreTempoRecord> m_tempo;
     std::vector<FixedBarline> m_barlines;
     std::vector<std::unique_ptr<StaviraDrawObj>> m_drawObjs;
+    QVector<int> m_specialPageWidths;
+    quint64 m_revision = 0;
 
     // Derived: system starts (one more than systems) and the content end.
     mutable std::vector<int> m_sysStart;

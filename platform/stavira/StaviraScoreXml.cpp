@@ -284,7 +284,7 @@ private:
         w.writeAttribute(QStringLiteral("align"), QString::number(p.alignment));
         w.writeAttribute(QStringLiteral("relToPrintArea"), QString::number(p.relToPrintArea));
         w.writeAttribute(QStringLiteral("everyPage"), QString::number(p.everyPage));
-        w.writeAttribute(QStringLiteral("notOnFirstPage"), QString::number(p.notOnFirstPage));
+        w.writeAttribute(QStringLiteral("pageNumber"), QString::number(p.pageNumber));
         w.writeAttribute(QStringLiteral("x"), QString::number(p.x));
         w.writeAttribute(QStringLiteral("y"), QString::number(p.y));
         if (!o.data().isEmpty())
@@ -813,7 +813,7 @@ private:
             || !readInt("align", p.alignment, INT_MIN, INT_MAX)
             || !readInt("relToPrintArea", p.relToPrintArea, INT_MIN, INT_MAX)
             || !readInt("everyPage", p.everyPage, INT_MIN, INT_MAX)
-            || !readInt("notOnFirstPage", p.notOnFirstPage, INT_MIN, INT_MAX) || !readInt("x", p.x, INT_MIN, INT_MAX)
+            || !readInt("pageNumber", p.pageNumber, INT_MIN, INT_MAX) || !readInt("x", p.x, INT_MIN, INT_MAX)
             || !readInt("y", p.y, INT_MIN, INT_MAX))
             return;
         const QByteArray data = QByteArray::fromBase64(text("data").toLatin1());

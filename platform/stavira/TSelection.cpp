@@ -19,6 +19,14 @@ void TSelection::addItem(const TPos &pos)
     m_wholeScore = false;
 }
 
+void TSelection::RemoveContext()
+{
+    m_far.setContext(0);
+    m_cursor.setContext(0);
+    for (TPos &p : m_items)
+        p.setContext(0);
+}
+
 bool TSelection::operator==(const TSelection &o) const
 {
     return m_far == o.m_far && m_cursor == o.m_cursor && m_wholeScore == o.m_wholeScore && m_head == o.m_head

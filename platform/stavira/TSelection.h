@@ -34,6 +34,12 @@ public:
     bool isCursor() const { return !m_wholeScore && m_items.isEmpty() && m_far == m_cursor; }
     // A cursor at the cursor position; listed chords are dropped, the head kept.
     void Reset();
+    // A cursor on a chord: a cursor whose position carries heads (its head
+    // mask is not 0), as the page view sets it on a click on a chord and as
+    // TSelIterator hands out the chords of a selection.
+    bool IsChordCursor() const { return isCursor() && m_cursor.headMask() != 0; }
+    // Clears what the user pointed at (the context field) in every position.
+    void RemoveContext();
 
     const QVector<TPos> &items() const { return m_items; }
     // Lists a chord (kept sorted; an entry at the same position has its mask replaced).

@@ -29,6 +29,11 @@ struct Output
     AVCodecContext *codec = nullptr;
     SwrContext *swr = nullptr;
     AVChannelLayout outLayout = {};
+    // What the converter was set up for: a stream may change its channel
+    // layout, sample format or rate from one frame to the next.
+    AVChannelLayout swrInLayout = {};
+    int swrInFormat = -1;
+    int swrInRate = 0;
     qint64 framesDelivered = 0;
 };
 
@@ -230,7 +235,7 @@ private:
     {
         for (Output &o : outputs) {
             avcodec_free_context(&o.codec);
-            swr_free(&o.swr);
+            freeConverter(o);
             av_channel_layout_uninit(&o.outLayout);
         }
     }
@@ -259,42 +264,80 @@ private:
         return true;
     }
 
-    // Converts one decoded frame to the output's announced format and hands it
-    // over. False when the frame cannot be converted.
-    bool deliverFrame(quint32 outputIndex, Output &o, const AVFrame *frame)
+    static void freeConverter(Output &o)
+    {
+        swr_free(&o.swr);
+        av_channel_layout_uninit(&o.swrInLayout);
+        o.swrInFormat = -1;
+        o.swrInRate = 0;
+    }
+
+    // Converts n input samples (none: what the converter still holds) to the
+    // output's announced format and hands them over. False when they cannot be
+    // converted.
+    bool convertAndDeliver(quint32 outputIndex, Output &o, const quint8 *const *in, int n)
     {
         const int rate = int(o.type.wave.samplesPerSec);
-        if (!o.swr) {
-            AVChannelLayout inLayout = {};
-            if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
-                av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels
-                                                                                      : o.type.wave.channels);
-            else
-                av_channel_layout_copy(&inLayout, &frame->ch_layout);
-            const int r = swr_alloc_set_opts2(&o.swr, &o.outLayout, AV_SAMPLE_FMT_S16, rate, &inLayout,
-                                              AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-            av_channel_layout_uninit(&inLayout);
-            if (r < 0 || swr_init(o.swr) < 0)
-                return false;
-        }
-        const int maxOut = swr_get_out_samples(o.swr, frame->nb_samples);
+        const int maxOut = swr_get_out_samples(o.swr, n);
         if (maxOut < 0)
             return false;
+        if (maxOut == 0)
+            return true;
         pcm.resize(size_t(maxOut) * o.type.wave.blockAlign + 1);
         quint8 *outPlanes[1] = {pcm.data()};
-        const int n = swr_convert(o.swr, outPlanes, maxOut, const_cast<const quint8 **>(frame->extended_data),
-                                  frame->nb_samples);
-        if (n < 0)
+        const int got = swr_convert(o.swr, outPlanes, maxOut, const_cast<const quint8 **>(in), n);
+        if (got < 0)
             return false;
-        if (n > 0) {
-            PcmBuffer buffer(pcm.data(), quint32(n) * o.type.wave.blockAlign);
+        if (got > 0) {
+            PcmBuffer buffer(pcm.data(), quint32(got) * o.type.wave.blockAlign);
             const qint64 time = o.framesDelivered * 10000000 / qMax(1, rate);
-            const qint64 dur = qint64(n) * 10000000 / qMax(1, rate);
+            const qint64 dur = qint64(got) * 10000000 / qMax(1, rate);
             callback->onSample(outputIndex, time, dur, 0, buffer, startContext);
-            o.framesDelivered += n;
+            o.framesDelivered += got;
             position100ns = qMax(position100ns, time + dur);
         }
         return true;
+    }
+
+    // Converts one decoded frame to the output's announced format (chosen from
+    // the stream at the start) and hands it over. A frame whose layout, sample
+    // format or rate differs from the converter's gets a converter of its own,
+    // after the old one has handed over what it still holds. False when the
+    // frame cannot be converted.
+    bool deliverFrame(quint32 outputIndex, Output &o, const AVFrame *frame)
+    {
+        AVChannelLayout inLayout = {};
+        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
+            av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels
+                                                                                  : o.type.wave.channels);
+        else if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0)
+            return false;
+        const bool fits = o.swr && av_channel_layout_compare(&o.swrInLayout, &inLayout) == 0
+            && o.swrInFormat == frame->format && o.swrInRate == frame->sample_rate;
+        if (o.swr && !fits) {
+            const bool flushed = convertAndDeliver(outputIndex, o, nullptr, 0);
+            freeConverter(o);
+            if (!flushed) {
+                av_channel_layout_uninit(&inLayout);
+                return false;
+            }
+        }
+        if (!o.swr) {
+            const int r = swr_alloc_set_opts2(&o.swr, &o.outLayout, AV_SAMPLE_FMT_S16, int(o.type.wave.samplesPerSec),
+                                              &inLayout, AVSampleFormat(frame->format), frame->sample_rate, 0,
+                                              nullptr);
+            if (r < 0 || swr_init(o.swr) < 0) {
+                freeConverter(o);
+                av_channel_layout_uninit(&inLayout);
+                return false;
+            }
+            o.swrInLayout = inLayout;
+            o.swrInFormat = frame->format;
+            o.swrInRate = frame->sample_rate;
+        } else {
+            av_channel_layout_uninit(&inLayout);
+        }
+        return convertAndDeliver(outputIndex, o, frame->extended_data, frame->nb_samples);
     }
 
     // Sends a packet (or the end, for nullptr) to its decoder and delivers what
@@ -355,7 +398,7 @@ private:
         for (Output &o : outputs) {
             if (o.codec)
                 avcodec_flush_buffers(o.codec);
-            swr_free(&o.swr);
+            freeConverter(o);
             o.framesDelivered = 0;
         }
         position100ns = 0;
@@ -382,10 +425,15 @@ private:
                 if (r != AVERROR_EOF) {
                     notify(WM_STATUS_ERROR, WM_E_FAIL, startContext);
                 } else {
-                    for (quint32 i = 0; i < outputs.size(); ++i)
+                    bool ok = true;
+                    for (quint32 i = 0; i < outputs.size(); ++i) {
                         if (outputs[i].codec)
-                            decode(i, outputs[i], nullptr, frame);
-                    notify(WM_STATUS_EOF, WM_OK, startContext);
+                            ok = decode(i, outputs[i], nullptr, frame) && ok;
+                        // A converter that changes the rate still holds its last samples.
+                        if (outputs[i].swr)
+                            ok = convertAndDeliver(i, outputs[i], nullptr, 0) && ok;
+                    }
+                    notify(ok ? WM_STATUS_EOF : WM_STATUS_ERROR, ok ? WM_OK : WM_E_FAIL, startContext);
                 }
                 atEnd = true;
                 continue;

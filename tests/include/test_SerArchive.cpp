@@ -236,16 +236,112 @@ TEST(Archive, SkipRawDataOnlyWhenLoading)
     EXPECT_EQ(i, 5);
 }
 
-TEST(Archive, VariantRoundTrip)
+// ---- variants: only what the program stores loads
+
+// Stands in for the GUI's voice state: a registered user type of that name whose
+// stream operators go through the archive (version, then the flag).
+struct StandInUserData
 {
-    QVariant v(QString("x"));
-    const QByteArray bytes = store([&](SerArchive &a) { serVariant(a, v); });
-    // type id 10 (QString), null flag 0, then the string
-    EXPECT_EQ(bytes.toHex(), QByteArray("0a00000000") + QByteArray("020000007800"));
-    QVariant back;
-    load(bytes, [&](SerArchive &a) { serVariant(a, back); });
-    EXPECT_EQ(back, v);
+    bool expanded = false;
+};
+
+QDataStream &operator<<(QDataStream &s, const StandInUserData &d)
+{
+    SerArchive ar(&s, true, false);
+    serInt32O(ar, 1);
+    bool e = d.expanded;
+    serBool(ar, e);
+    return s;
 }
+
+QDataStream &operator>>(QDataStream &s, StandInUserData &d)
+{
+    SerArchive ar(&s, false, false);
+    qint32 version = 1;
+    serVersion32(ar, version);
+    serBool(ar, d.expanded);
+    return s;
+}
+
+int standInType()
+{
+    static const int id = [] {
+        const int t = qRegisterMetaType<StandInUserData>("VoiceValuesUserData");
+        qRegisterMetaTypeStreamOperators<StandInUserData>("VoiceValuesUserData");
+        return t;
+    }();
+    return id;
+}
+
+// The user type's header: type id 1024, null flag 0, the name with its zero.
+const char *kVoiceDataHeader = "00040000 00 14000000 566f69636556616c7565735573657244617461 00";
+
+TEST(ArchiveVariant, InvalidAndStoredUserTypeRoundTrip)
+{
+    QVariant none;
+    const QByteArray noneBytes = store([&](SerArchive &a) { serVariant(a, none); });
+    EXPECT_EQ(noneBytes.toHex(' '), hexBytes("00000000 01").toHex(' '));
+    QVariant back(5);
+    EXPECT_EQ(load(noneBytes, [&](SerArchive &a) { serVariant(a, back); }), QDataStream::Ok);
+    EXPECT_FALSE(back.isValid());
+
+    StandInUserData d;
+    d.expanded = true;
+    QVariant v(standInType(), &d);
+    const QByteArray bytes = store([&](SerArchive &a) { serVariant(a, v); });
+    EXPECT_EQ(bytes.toHex(), (hexBytes(kVoiceDataHeader) + hexBytes("01000000 01")).toHex());
+    QVariant loaded;
+    EXPECT_EQ(load(bytes, [&](SerArchive &a) { serVariant(a, loaded); }), QDataStream::Ok);
+    ASSERT_EQ(loaded.userType(), standInType());
+    EXPECT_TRUE(static_cast<const StandInUserData *>(loaded.constData())->expanded);
+}
+
+struct VariantCase
+{
+    const char *name;
+    QByteArray bytes;
+    QDataStream::Status status;
+};
+
+void PrintTo(const VariantCase &c, std::ostream *os) { *os << c.name; }
+
+class ArchiveVariantRefused : public ::testing::TestWithParam<VariantCase>
+{
+};
+
+// Any other variant fails the read and loads nothing, however small the input:
+// no count inside it sizes an allocation.
+TEST_P(ArchiveVariantRefused, FailsAndLeavesTheVariantInvalid)
+{
+    standInType();
+    QVariant v(7);
+    EXPECT_EQ(load(GetParam().bytes, [&](SerArchive &a) { serVariant(a, v); }), GetParam().status);
+    EXPECT_FALSE(v.isValid());
+}
+
+const auto kVariantCorrupt = QDataStream::ReadCorruptData;
+const auto kVariantCut = QDataStream::ReadPastEnd;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArchiveVariantRefused,
+    ::testing::Values(
+        // QString, a plain value the program never stores in a variant
+        VariantCase{"string", hexBytes("0a000000 00 02000000 7800"), kVariantCorrupt},
+        // QVariantList of 2^32 - 1 elements in 9 bytes
+        VariantCase{"listOfHugeCount", hexBytes("09000000 00 ffffffff"), kVariantCorrupt},
+        // QPolygonF claiming 2^28 points; a damaged file found by fuzzing
+        VariantCase{"polygonOfHugeCount", hexBytes("56000000 00 00000010 0000"), kVariantCorrupt},
+        VariantCase{"fuzzedPolygon", hexBytes("5600000000000100603000018311"), kVariantCorrupt},
+        VariantCase{"otherUserType", hexBytes("00040000 00 04000000 466f6f00"), kVariantCorrupt},
+        VariantCase{"storedNameUnregistered",
+                    hexBytes("00040000 00 11000000 5265636f6756696577477569446174610001000000"), kVariantCorrupt},
+        VariantCase{"nameWithoutZero",
+                    hexBytes("00040000 00 14000000 566f69636556616c7565735573657244617461ff"), kVariantCorrupt},
+        VariantCase{"hugeName", hexBytes("00040000 00 ffffff7f 41"), kVariantCorrupt},
+        VariantCase{"cutInTypeId", hexBytes("000400"), kVariantCut},
+        VariantCase{"cutInName", hexBytes("00040000 00 14000000 566f6963"), kVariantCut},
+        VariantCase{"cutInValue", hexBytes(kVoiceDataHeader) + hexBytes("0100"), kVariantCut}),
+    [](const ::testing::TestParamInfo<VariantCase> &i) { return std::string(i.param.name); });
 
 // Counts from a damaged file must never size an allocation or a loop.
 struct BadCountCase

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "PlayRun.h"
+#include "ScorePdfRun.h"
 #include "ScoreInfo.h"
 #include "SerArchive.h"
 #include "ToneTableOptions.h"
@@ -221,6 +222,8 @@ bool parseTimeSignature(const QString &text, CMusicTime &time)
 
 int main(int argc, char **argv)
 {
+    if (scorePdfWanted(argc, argv))
+        return runScorePdf(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("marisco-analyze");
     QCommandLineParser parser;

@@ -402,6 +402,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"nan_tick_length", [](QByteArray &b) { putDouble(b, kTickLengthAt, kNaN); }},
         BadCase{"infinite_tick_length",
                 [](QByteArray &b) { putDouble(b, kTickLengthAt, std::numeric_limits<double>::infinity()); }},
+        // Finite and positive, yet the tempo curve's times or values leave the
+        // doubles (or fall together) and the spline could not be built.
+        BadCase{"huge_tick_length", [](QByteArray &b) { putDouble(b, kTickLengthAt, 1e307); }},
+        BadCase{"tempo_beyond_doubles", [](QByteArray &b) { putDouble(b, kTickLengthAt, 1e306); }},
+        BadCase{"denormal_tick_length",
+                [](QByteArray &b) { putDouble(b, kTickLengthAt, std::numeric_limits<double>::denorm_min()); }},
+        BadCase{"denormal_tick_length_next_beats",
+                [](QByteArray &b) {
+                    putDouble(b, kTickLengthAt, std::numeric_limits<double>::denorm_min());
+                    putInt(b, kBeat1TickAt, 101);
+                    putInt(b, kBeat2TickAt, 102);
+                }},
+        // A whole damaged table as fuzzing found it: a denormal tick length.
+        BadCase{"fuzzed_denormal_table",
+                [](QByteArray &b) {
+                    b = QByteArray::fromHex("01000000640000000100000000000000010000000400000004000000000000000500"
+                                            "000001000000000100000000000000010100000001000000010000000102");
+                }},
         BadCase{"zero_numerator", [](QByteArray &b) { putInt(b, kNumeratorAt, 0); }},
         BadCase{"huge_numerator", [](QByteArray &b) { putInt(b, kNumeratorAt, 1 << 30); }},
         BadCase{"denominator_three", [](QByteArray &b) { putInt(b, kDenominatorAt, 3); }},

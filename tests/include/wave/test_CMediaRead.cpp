@@ -167,6 +167,26 @@ TEST_F(MediaReader, LyingDurationDoesNotSizeThePools)
     EXPECT_LE(r.p1->samples.capacity(), size_t(64 * bytes.size()));
 }
 
+// WAVE data named ".wma" whose header claims 2e9 samples per second: the
+// header's length at that rate and the file's size used to size 1.15 GB of pools
+// for a file of 4.5 MB. The pools hold what the decoder delivers, no more.
+TEST_F(MediaReader, HugeRateSizesThePoolsByTheSamplesDelivered)
+{
+    const int frames = 2250000;
+    QByteArray pcm(2 * frames, '\0');
+    for (int i = 0; i < frames; ++i)
+        pcm[2 * i + 1] = char(i % 64);
+    const QString path =
+        writeFile(dir, "rate.wma", riffWave(chunk("fmt ", fmtBody(1, 1, 2000000000u, 2, 16)) + chunk("data", pcm)));
+    MediaResult r;
+    read(r, path, true);
+    ASSERT_TRUE(r.ok) << r.msg.toStdString();
+    EXPECT_EQ(r.p1->sampleRate, 2000000000);
+    EXPECT_EQ(r.p1->numSamples(), frames);
+    EXPECT_EQ(r.p1->samples.capacity(), size_t(frames));
+    EXPECT_EQ(r.p1->samples[frames - 1], float((frames - 1) % 64 * 256) / 32768.0f);
+}
+
 struct MediaFailCase
 {
     const char *name;

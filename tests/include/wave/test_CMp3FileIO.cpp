@@ -7,6 +7,10 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
+#include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "AudioTestSupport.h"
@@ -136,6 +140,64 @@ TEST_F(Mp3Reader, SkipsId3v2TagsAndDispatchesAnyCase)
     ASSERT_TRUE(b.ok) << b.msg.toStdString();
     EXPECT_EQ(b.p1->samples, a.p1->samples);
 }
+
+// The frame count of LAME's "Info" (or "Xing") tag: the audio frames after the
+// tag's own frame.
+int infoFrames(const QByteArray &mp3)
+{
+    int at = mp3.indexOf("Info");
+    if (at < 0)
+        at = mp3.indexOf("Xing");
+    if (at < 0 || at + 12 > mp3.size())
+        return -1;
+    return qFromBigEndian<qint32>(mp3.constData() + at + 8);
+}
+
+struct WholeCase
+{
+    const char *name;
+    int rate;
+    int channels;
+    const char *seconds;
+    int frameSamples; // 576 below 32 kHz, else 1152
+};
+void PrintTo(const WholeCase &c, std::ostream *os) { *os << c.name; }
+
+class Mp3Whole : public Mp3Reader, public ::testing::WithParamInterface<WholeCase>
+{
+};
+
+// Every frame arrives, also those the decoder still holds when the file ends:
+// the tag's frame as one frame of silence, then each audio frame. (A short
+// file at a low rate used to lose all but its first frame.)
+TEST_P(Mp3Whole, EveryFrameArrives)
+{
+    const WholeCase &c = GetParam();
+    const QString wav = sox(dir, QString("%1.wav").arg(c.name),
+                            {"-r", QString::number(c.rate), "-c", QString::number(c.channels), "-b", "16"},
+                            {"synth", c.seconds, "sine", "440"});
+    const QString mp3 = dir + "/" + c.name + ".mp3";
+    ASSERT_TRUE(!wav.isEmpty() && runTool("lame", {"--quiet", wav, mp3}));
+    const int frames = infoFrames(readAll(mp3));
+    ASSERT_GT(frames, 0);
+    Mp3Result r;
+    read(r, mp3, false);
+    ASSERT_TRUE(r.ok) << r.msg.toStdString();
+    EXPECT_EQ(r.p1->sampleRate, c.rate);
+    EXPECT_EQ(r.p1->numSamples(), (frames + 1) * c.frameSamples);
+    // The sine sounds until its end: the last 0.1 s of the recording hold it.
+    const int end = c.frameSamples + 576 + int(std::lround(std::atof(c.seconds) * c.rate));
+    float peak = 0;
+    for (int i = end - c.rate / 10; i < end; ++i)
+        peak = std::max(peak, std::fabs(r.p1->samples[size_t(i)]));
+    EXPECT_GT(peak, 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Mp3Whole,
+                         ::testing::Values(WholeCase{"stereo8k", 8000, 2, "2.8", 576},
+                                           WholeCase{"stereo22k", 22050, 2, "1.3", 576},
+                                           WholeCase{"stereo44k", 44100, 2, "3.1", 1152}),
+                         [](const ::testing::TestParamInfo<WholeCase> &i) { return std::string(i.param.name); });
 
 TEST(Id3v2Skip, PositionsAfterTheTags)
 {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -248,12 +249,15 @@ TEST_P(ToneAreaResultAlter, WidensToTheNearerNeighbour)
     r.areaAmpls[L][2][0] = c.dAmpl;
     r.areaAmpls[L][5][3] = c.fAmpl;
     r.rebuildGroupSums(L);
-    r.rebuildAlterTab(L);
-    EXPECT_EQ(r.alterAt(L, 0, 1, 2, kStd), c.expected);
-    // Only the tone's own areas get the choice.
-    EXPECT_EQ(r.alterAt(L, 0, 1, 3, kStd), 1);
-    // C# belongs to D major: nothing to choose there.
-    EXPECT_EQ(r.alterAt(L, 2, 1, 2, kStd), 1);
+    // Step by step, and widened in one go from the start.
+    for (int exactSteps : {1000, 0}) {
+        r.rebuildAlterTab(L, exactSteps);
+        EXPECT_EQ(r.alterAt(L, 0, 1, 2, kStd), c.expected) << exactSteps;
+        // Only the tone's own areas get the choice.
+        EXPECT_EQ(r.alterAt(L, 0, 1, 3, kStd), 1) << exactSteps;
+        // C# belongs to D major: nothing to choose there.
+        EXPECT_EQ(r.alterAt(L, 2, 1, 2, kStd), 1) << exactSteps;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,6 +270,46 @@ INSTANTIATE_TEST_SUITE_P(
         // Too weak to be certain even with every area: the last choice stays.
         AlterCase{"neverCertain", {0, 3, 4, 6, 20}, 0.1f, 0.0f, +1},
         AlterCase{"noVotesAtAll", {0, 3, 4, 6, 20}, 0.0f, 0.0f, +1}));
+
+// A vote widened in one go stops where the step-by-step widening stops. Seeded
+// levels of mostly silent areas (empty ones and ties among the distances
+// included), amplitudes powers of two so that every sum is exact: every budget
+// of single steps gives the same tables.
+TEST(ToneAreaResultAlter, WideningAtOnceMatchesStepByStep)
+{
+    std::mt19937 rng(4711);
+    const float amplitudes[] = {0.25f, 1.0f, 2.0f, 8.0f};
+    int fallbacksCompared = 0;
+    for (int round = 0; round < 60; ++round) {
+        const int nA = 1 + int(rng() % 80);
+        std::vector<int> bounds{0};
+        for (int a = 0; a < nA; ++a)
+            bounds.push_back(bounds.back() + int(rng() % 4));
+        ToneAreaResult r;
+        r.init(55, 70, kStd, bounds.back());
+        const int L = 3;
+        r.areaCounts[L] = nA;
+        r.m_areaBounds[L] = bounds;
+        for (int p = 0; p < r.numPitches; ++p) {
+            r.toneStates[L][p].assign(size_t(nA), AreaTone());
+            r.areaAmpls[L][p].assign(size_t(nA), 0.0f);
+            for (int a = 0; a < nA; ++a) {
+                if (rng() % 8 != 0)
+                    continue;
+                r.toneStates[L][p][a] = {rng() % 2 == 0 ? AreaTone::STATE_ONSET : AreaTone::STATE_NONE, 1};
+                r.areaAmpls[L][p][a] = amplitudes[rng() % 4];
+            }
+        }
+        r.rebuildAlterTab(L, std::numeric_limits<int>::max());
+        const auto stepwise = r.alterTab[L];
+        for (int exactSteps : {0, 1, 5}) {
+            r.rebuildAlterTab(L, exactSteps);
+            EXPECT_EQ(r.alterTab[L], stepwise) << "round " << round << ", " << exactSteps << " exact steps";
+            fallbacksCompared += nA > exactSteps + 1;
+        }
+    }
+    EXPECT_GT(fallbacksCompared, 100);
+}
 
 // The key follows the shift: read one semitone up, the C major table row of C#
 // is asked for in the key a semitone up (D flat, five flats), whose table the
@@ -486,6 +530,18 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"fourStateLevels", [](RawRecord &w) { w.states.pop_back(); }, kCorrupt},
         DamageCase{"fourAmplLevels", [](RawRecord &w) { w.ampls.pop_back(); }, kCorrupt},
         DamageCase{"pitchCountDisagrees", [](RawRecord &w) { w.numPitches = 3; }, kCorrupt},
+        DamageCase{"pitchAboveMidi",
+                   [](RawRecord &w) {
+                       w.minPitch = 127;
+                       w.maxPitch = 128;
+                   },
+                   kCorrupt},
+        DamageCase{"negativePitch",
+                   [](RawRecord &w) {
+                       w.minPitch = -1;
+                       w.maxPitch = 0;
+                   },
+                   kCorrupt},
         DamageCase{"emptyPitchRange",
                    [](RawRecord &w) {
                        w.maxPitch = 59;
@@ -529,6 +585,68 @@ TEST(ToneAreaResultDamagedBytes, LyingCountsAndTruncation)
         EXPECT_EQ(load(good.left(cut), r), QDataStream::ReadPastEnd) << cut;
         EXPECT_EQ(store(r), before) << cut;
     }
+}
+
+// A 24 MB record of 600,000 pitches and no areas: refused by its pitch range
+// before its tables are read (it used to take 1.2 GB for the derived tables).
+TEST(ToneAreaResultDamagedBytes, PitchRangeBeyondMidiIsRefusedUnread)
+{
+    const int pitches = 600000;
+    RawRecord w;
+    w.minPitch = 0;
+    w.maxPitch = pitches - 1;
+    w.numPitches = pitches;
+    w.areaCounts = {0, 0, 0, 0, 0};
+    w.bounds = {{0}, {0}, {0}, {0}, {0}};
+    w.states.clear();
+    w.ampls.clear();
+    QByteArray bytes = w.bytes();
+    bytes.chop(8); // the two empty level counts
+    const QByteArray emptyPitches(4 * pitches, '\0');
+    for (int table = 0; table < 2; ++table) {
+        putI32(bytes, TONE_AREA_LEVELS);
+        for (int level = 0; level < TONE_AREA_LEVELS; ++level) {
+            putI32(bytes, pitches);
+            bytes += emptyPitches;
+        }
+    }
+    ToneAreaResult r;
+    fillSmall(r);
+    const QByteArray before = store(r);
+    QDataStream s(bytes);
+    initArchiveStream(s);
+    SerArchive ar(&s, false, true);
+    r.serialize(ar);
+    EXPECT_EQ(s.status(), QDataStream::ReadCorruptData);
+    EXPECT_LT(s.device()->pos(), 100);
+    EXPECT_EQ(store(r), before);
+}
+
+// 8000 one-area onsets of C# that nothing around them decides (a tone's own
+// pitch casts no vote), and one C at the far start: every onset's vote widens
+// over all areas before the C makes it flat. It loads in time about linear in
+// its size (it used to be quadratic: 15 s for 72 KB) with that answer.
+TEST(ToneAreaResultDamagedBytes, UncertainTonesWidenOverEveryArea)
+{
+    const int areas = 8000;
+    RawRecord w;
+    w.numSamples = 0;
+    w.ampl.clear();
+    w.amplSmooth.clear();
+    w.amplLong.clear();
+    w.onsetEnv.clear();
+    w.areaCounts = {0, 0, areas, 0, 0};
+    w.bounds[2].assign(size_t(areas) + 1, 0);
+    std::vector<quint8> c(size_t(areas), 0x02);
+    c[0] = 0x04;
+    w.states[2] = {c, std::vector<quint8>(size_t(areas), 0x04)};
+    std::vector<float> cAmpl(size_t(areas), 0.0f);
+    cAmpl[0] = 1.0f;
+    w.ampls[2] = {cAmpl, std::vector<float>(size_t(areas), 1.0f)};
+    ToneAreaResult r;
+    ASSERT_EQ(load(w.bytes(), r), QDataStream::Ok);
+    for (int a : {0, 1, areas / 2, areas - 1})
+        EXPECT_EQ(r.alterAt(2, 0, 1, a, 441.0), -1) << a;
 }
 
 } // namespace

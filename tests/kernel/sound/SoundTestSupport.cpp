@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ProgramClock.h"
@@ -41,6 +42,10 @@ std::vector<double> channelOf(const QByteArray &pcm, int channels, int channel)
 
 double toneLevel(const std::vector<double> &x, int first, int n, double rate, double frqHz)
 {
+    first = std::max(first, 0);
+    n = std::min(n, int(x.size()) - first);
+    if (n < 1)
+        return 0.0;
     double re = 0.0, im = 0.0, wsum = 0.0;
     const double w = 2.0 * M_PI * frqHz / rate;
     for (int i = 0; i < n; ++i) {
@@ -72,6 +77,8 @@ double peakFrequency(const std::vector<double> &x, int first, int n, double rate
 
 double rms(const std::vector<double> &x, int first, int n)
 {
+    first = std::max(first, 0);
+    n = std::min(n, int(x.size()) - first);
     double sum = 0.0;
     for (int i = 0; i < n; ++i)
         sum += x[size_t(first + i)] * x[size_t(first + i)];

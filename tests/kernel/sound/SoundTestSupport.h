@@ -19,11 +19,11 @@ std::vector<double> channelOf(const QByteArray &pcm, int channels, int channel);
 std::vector<int> rawChannelOf(const QByteArray &pcm, int channels, int channel);
 
 // Amplitude of a sinusoid at frqHz in x[first, first + n), Hann-windowed (a
-// sine of amplitude A at that frequency gives about A).
+// sine of amplitude A at that frequency gives about A). Ranges are clipped to x.
 double toneLevel(const std::vector<double> &x, int first, int n, double rate, double frqHz);
 // The frequency in [loHz, hiHz] where toneLevel peaks, to 0.01 Hz.
 double peakFrequency(const std::vector<double> &x, int first, int n, double rate, double loHz, double hiHz);
-// Root mean square of x[first, first + n).
+// Root mean square of x[first, first + n), clipped to x.
 double rms(const std::vector<double> &x, int first, int n);
 
 } // namespace soundtest

@@ -12,77 +12,42 @@
 #include <cmath>
 #include <memory>
 
+#include "PulseNullSink.h"
 #include "SoundTestSupport.h"
 
 using soundtest::waitFor;
 
 namespace {
 
-const char *const SINK = "marisco_null";
+const QString SINK = testing::marisco::PulseNullSink::sinkName();
 
-// Starts `pulseaudio` of its own (on a socket in a fresh folder, so it neither
-// meets a server of the user nor one of a parallel test run; as root it runs
-// without --system, with a warning) and points this process's clients at it.
-// Failing to start is a test failure with the server's own words, never a skip.
+// A `pulseaudio` of its own (on a socket in a fresh folder, so it neither meets a
+// server of the user nor one of a parallel test run; as root it runs without
+// --system, with a warning), this process's clients pointed at it. Failing to start
+// is a test failure with the server's own words, never a skip.
 class PulseNullSink : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
         dir.reset(new QTemporaryDir(QDir::tempPath() + "/marisco-pa-XXXXXX"));
-        const QString socket = dir->path() + "/pa.sock";
-        server.reset(new QProcess);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", dir->path());
-        env.insert("XDG_RUNTIME_DIR", dir->path());
-        env.remove("PULSE_SERVER");
-        server->setProcessEnvironment(env);
-        server->setProcessChannelMode(QProcess::MergedChannels);
-        server->start("pulseaudio",
-                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=false", "--log-target=stderr",
-                       "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1", "-L",
-                       QString("module-null-sink sink_name=%1").arg(SINK)});
-        if (!server->waitForStarted(10000)) {
-            startError = "pulseaudio did not start (is the package pulseaudio installed?): " + server->errorString();
-            return;
-        }
-        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
-        const bool up = waitFor(
-            [&] {
-                if (server->state() != QProcess::Running)
-                    return true;
-                QProcess info;
-                info.start("pactl", {"info"});
-                return info.waitForFinished(5000) && info.exitCode() == 0;
-            },
-            15.0);
-        if (!up || server->state() != QProcess::Running)
-            startError = "the PulseAudio null sink did not come up: " + QString::fromLocal8Bit(server->readAll());
+        sink.reset(new testing::marisco::PulseNullSink);
     }
 
     static void TearDownTestSuite()
     {
-        if (server && server->state() == QProcess::Running) {
-            server->terminate();
-            if (!server->waitForFinished(5000)) {
-                server->kill();
-                server->waitForFinished(5000);
-            }
-        }
-        server.reset();
+        sink.reset();
         dir.reset();
     }
 
-    void SetUp() override { ASSERT_TRUE(startError.isEmpty()) << startError.toStdString(); }
+    void SetUp() override { ASSERT_TRUE(sink->ok()) << sink->error().toStdString(); }
 
     static std::unique_ptr<QTemporaryDir> dir;
-    static std::unique_ptr<QProcess> server;
-    static QString startError;
+    static std::unique_ptr<testing::marisco::PulseNullSink> sink;
 };
 
 std::unique_ptr<QTemporaryDir> PulseNullSink::dir;
-std::unique_ptr<QProcess> PulseNullSink::server;
-QString PulseNullSink::startError;
+std::unique_ptr<testing::marisco::PulseNullSink> PulseNullSink::sink;
 
 TEST_F(PulseNullSink, TheSinkIsAmongTheDevices)
 {
@@ -96,7 +61,7 @@ TEST_F(PulseNullSink, ASinePlayedToTheDefaultDeviceIsInTheMonitorRecording)
     const QString recording = dir->path() + "/monitor.raw";
     QProcess rec;
     rec.setStandardOutputFile(recording);
-    rec.start("parec", {"-d", QString("%1.monitor").arg(SINK), "--rate=44100", "--channels=1", "--format=s16le",
+    rec.start("parec", {"-d", testing::marisco::PulseNullSink::monitorSource(), "--rate=44100", "--channels=1", "--format=s16le",
                         "--raw", "--latency-msec=20"});
     ASSERT_TRUE(rec.waitForStarted(10000)) << rec.errorString().toStdString();
 

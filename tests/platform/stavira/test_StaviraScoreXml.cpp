@@ -91,7 +91,7 @@ protected:
         StaviraDrawObj *odd = doc->insertNewDrawObj(TSelection(TPos(1, 1, 1, 0, 0, 0, 0)), StaviraDrawObj::TYPE_TEXT,
                                                     "", {}, nullptr);
         props.text = QString::fromUtf8("Windows\r\nZeile\x01 mit Steuerzeichen");
-        props.everyPage = props.notOnFirstPage = 1;
+        props.everyPage = props.pageNumber = 1;
         odd->setProps(props);
         return doc;
     }

@@ -79,7 +79,87 @@ QString makeFile(const QString &name, const QStringList &args)
     return path;
 }
 
+// Runs a reader over the whole file with the user's clock; the recorder holds
+// what arrived.
+void deliverWhole(const QString &path, Recorder &rec, WmWaveFormat &format)
+{
+    WmReader *reader = nullptr;
+    ASSERT_EQ(WmReader::create(&reader), WM_OK);
+    ASSERT_EQ(reader->open(path, &rec, &rec), WM_OK);
+    ASSERT_TRUE(rec.waitFor(WM_STATUS_OPENED));
+    WmMediaType t;
+    ASSERT_EQ(reader->getOutputMediaType(0, t), WM_OK);
+    format = t.wave;
+    ASSERT_EQ(reader->setUserProvidedClock(true), WM_OK);
+    ASSERT_EQ(reader->start(0, 0, 1.0f, &rec), WM_OK);
+    ASSERT_EQ(reader->deliverTime(~quint64(0)), WM_OK);
+    {
+        std::unique_lock<std::mutex> lock(rec.m);
+        ASSERT_TRUE(rec.cv.wait_for(lock, std::chrono::seconds(30), [&] {
+            return std::count(rec.statuses.begin(), rec.statuses.end(), WM_STATUS_EOF)
+                + std::count(rec.statuses.begin(), rec.statuses.end(), WM_STATUS_ERROR) > 0;
+        }));
+    }
+    ASSERT_EQ(reader->close(), WM_OK);
+    ASSERT_TRUE(rec.waitFor(WM_STATUS_CLOSED));
+    reader->release();
+}
+
+struct ChangeCase
+{
+    const char *name;
+    const char *first;  // "channels:rate" of the first second
+    const char *second; // and of the second
+};
+void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
+
+class WmReaderFormatChange : public ::testing::TestWithParam<ChangeCase>
+{
+};
+
 } // namespace
+
+// An ASF stream of MP3 whose channel count or rate changes after one second
+// (made by copying two MP3 files into one stream). Every frame is converted to
+// the format announced at the start and delivered; the reader used to convert
+// with the first frame's set-up only and crashed on the first mono frame.
+TEST_P(WmReaderFormatChange, DeliversEverySecondInTheAnnouncedFormat)
+{
+    const ChangeCase &c = GetParam();
+    const QString dir = makeTempDir("wmreader-change");
+    QStringList parts;
+    for (const char *part : {c.first, c.second}) {
+        const QStringList f = QString(part).split(':');
+        const QString mp3 = dir + QString("/part%1.mp3").arg(parts.size());
+        ASSERT_TRUE(runTool("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                       "sine=frequency=440:duration=1:sample_rate=" + f[1], "-ac", f[0], "-c:a",
+                                       "libmp3lame", "-b:a", "64k", mp3}));
+        parts << mp3;
+    }
+    const QString path = dir + "/changing.wma";
+    ASSERT_TRUE(runTool("ffmpeg", {"-loglevel", "error", "-y", "-i", "concat:" + parts.join('|'), "-c:a", "copy",
+                                   "-f", "asf", path}));
+    Recorder rec;
+    WmWaveFormat format;
+    deliverWhole(path, rec, format);
+    const QStringList first = QString(c.first).split(':');
+    EXPECT_EQ(format.channels, first[0].toInt());
+    EXPECT_EQ(format.samplesPerSec, first[1].toUInt());
+    std::lock_guard<std::mutex> lock(rec.m);
+    EXPECT_EQ(std::count(rec.statuses.begin(), rec.statuses.end(), WM_STATUS_ERROR), 0);
+    EXPECT_EQ(std::count(rec.statuses.begin(), rec.statuses.end(), WM_STATUS_EOF), 1);
+    // Two seconds at the announced rate, give or take each part's tag frame,
+    // encoder delay and padding (three frames).
+    EXPECT_NEAR(double(rec.bytes) / format.blockAlign, 2.0 * format.samplesPerSec, 6 * 1152);
+    EXPECT_TRUE(std::is_sorted(rec.times.begin(), rec.times.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WmReaderFormatChange,
+                         ::testing::Values(ChangeCase{"stereoThenMono", "2:44100", "1:44100"},
+                                           ChangeCase{"monoThenStereo", "1:44100", "2:44100"},
+                                           ChangeCase{"rateHalved", "2:44100", "2:22050"},
+                                           ChangeCase{"monoAndRateDoubled", "1:22050", "2:44100"}),
+                         [](const ::testing::TestParamInfo<ChangeCase> &i) { return std::string(i.param.name); });
 
 TEST(WmReader, DeliversAWholeFileWithTheUsersClock)
 {

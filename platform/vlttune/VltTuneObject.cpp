@@ -1,0 +1,11 @@
+#include "VltTuneObject.h"
+
+namespace VltTune {
+
+vlttuneObject::vlttuneObject(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName("vlttuneObject");
+}
+
+} // namespace VltTune

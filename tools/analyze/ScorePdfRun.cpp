@@ -1,0 +1,278 @@
+#include "ScorePdfRun.h"
+
+#include "Stavira.h"
+#include "StaviraDoc.h"
+#include "StaviraPages.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct PageOptions
+{
+    QString title;
+    bool titleSet = false;
+    QSize paper = QSize(21000, 29700);
+    QMargins margins = QMargins(2000, 2000, 2000, 2000);
+    bool landscape = false;
+    bool pageNumbers = true;
+    bool barNumbers = true;
+    int barsPerSystem = 0; // 0: optimal fill
+    int sysDistTop = 0;
+    int sysDistBetween = 0;
+};
+
+bool parseInt(const QString &text, int lo, int hi, int &out)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+// A copy of the score with the page settings, built as the score export
+// builds its document: template, pickup, the rest of the music, fixed bar
+// lines, tempo, systems, title, page numbers, bar numbers.
+StaviraDoc *rebuild(Stavira &lib, const StaviraDoc &src, const PageOptions &o)
+{
+    StaviraDoc *doc = lib.createEmptyDoc(src.name());
+    ScoreLayoutTemplateParams tp = src.layout()->templateParams();
+    tp.systemCount = 1;
+    tp.firstSystemSigns = true;
+    tp.pageSize = o.paper;
+    tp.landscape = o.landscape;
+    tp.margins = o.margins;
+    tp.firstPageNumber = 1;
+    tp.systemDistTop = std::max(0, tp.systemDistTop + o.sysDistTop);
+    tp.systemDistBetween = std::max(0, tp.systemDistBetween + o.sysDistBetween);
+    if (!doc->layout()->createEmptyTemplate(tp, src.layout()->content()))
+        return nullptr;
+    // Per voice its chords and rests, split at the pickup.
+    QVector<TPos> positions;
+    QVector<QVector<ScoreChord>> pickup, rest;
+    for (int s = 0; s < src.layout()->numStaves(); ++s)
+        for (int v = 0; v < src.layout()->staffNumVoices(s); ++v) {
+            positions.append(TPos(0, s, v, 0, 0, 0, 0));
+            pickup.append(QVector<ScoreChord>());
+            rest.append(QVector<ScoreChord>());
+            for (const StaviraNoteObj &obj : src.voiceObjs(s, v))
+                if (obj.kind == StaviraNoteObj::CHORD)
+                    (obj.start < src.pickupTicks() ? pickup.last() : rest.last()).append(obj.chord);
+        }
+    ScorePropsChordsTupletsMeta meta = src.chordsMeta();
+    auto insert = [&](const QVector<QVector<ScoreChord>> &chords, bool upbeat) {
+        for (TPos &p : positions)
+            p.setNoteObj(doc->numNoteObjs(p));
+        return doc->insertChordSequence(positions, chords, meta, {}, QString(), false, upbeat);
+    };
+    if ((src.pickupTicks() > 0 && !insert(pickup, true)) || !insert(rest, false))
+        return nullptr;
+    for (const StaviraDoc::FixedBarline &b : src.fixedBarlines()) {
+        TPos p;
+        p.SetFromSysTime(doc, 0, b.time, -1, -1);
+        TSelection sel(p);
+        doc->insertFixedBarline(sel, b.props, true);
+    }
+    doc->setTempoRecords(src.tempoRecords());
+    ScorePropsSys sys;
+    src.getSysProps(TSelection(), sys);
+    doc->setSysProps(TSelection(), sys);
+    ScoreDivisionParams div;
+    div.uniformFill = o.barsPerSystem > 0 ? 1 : 0;
+    div.barsPerSystem = o.barsPerSystem > 0 ? o.barsPerSystem : 4;
+    doc->divideScore(TSelection(), div, false);
+    // The title and the page numbers as page objects of the print area.
+    const QMargins m = tp.margins;
+    const int width = o.landscape ? o.paper.height() : o.paper.width();
+    const int height = o.landscape ? o.paper.width() : o.paper.height();
+    auto pageText = [&](const QString &text, int size, int weight, int x, int y, int everyPage) {
+        TSelection sel(TPos::DrawObjs);
+        StaviraDrawObj *t = doc->insertNewDrawObj(sel, StaviraDrawObj::TYPE_TEXT, QString(), QByteArray(), nullptr);
+        DrawObjProps p;
+        t->getProps(p);
+        p.text = text;
+        p.fontSize = size;
+        p.fontWeight = weight;
+        p.alignment = 4;
+        p.relToPrintArea = 1;
+        p.everyPage = everyPage;
+        p.pageNumber = everyPage;
+        p.x = x;
+        p.y = y;
+        t->setProps(p);
+    };
+    const QString title = o.titleSet ? o.title : src.name();
+    if (!title.isEmpty())
+        pageText(title, 15, 75, (width - m.left() - m.right()) / 2, 600, 0);
+    if (o.pageNumbers)
+        pageText(QStringLiteral("#"), 11, 50, (width - m.left() - m.right()) / 2, height - m.top() - m.bottom() + 600, 1);
+    if (o.barNumbers) {
+        ScorePropsScore sp;
+        doc->getScoreProps(sp);
+        sp.barNumberMode = ScorePropsScore::BAR_NUMBERS_SYSTEMS;
+        sp.barNumberInterval = 8;
+        sp.barNumberFontSize = 11;
+        doc->setScoreProps(sp);
+    }
+    return doc;
+}
+
+} // namespace
+
+bool scorePdfWanted(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--score-pdf") == 0 || std::strncmp(argv[i], "--score-pdf=", 12) == 0)
+            return true;
+    return false;
+}
+
+int runScorePdf(int argc, char **argv)
+{
+    // Fonts and the PDF writer need a GUI application; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName("marisco-analyze");
+    QTextStream out(stdout), err(stderr);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Lays out a score file on pages and writes it as PDF.");
+    parser.addHelpOption();
+    parser.addPositionalArgument("OUT.pdf", "The PDF file to write.");
+    const QCommandLineOption scorePdfOpt("score-pdf", "The score file (.vltx) to lay out.", "IN.vltx");
+    const QCommandLineOption titleOpt("title", "Title on page 1 (default: the score's name).", "TEXT");
+    const QCommandLineOption paperOpt("paper", "Upright paper size in 1/100 mm (default 21000x29700).", "WxH");
+    const QCommandLineOption marginsOpt("margins", "Margins left, top, right, bottom in 1/100 mm.", "L,T,R,B");
+    const QCommandLineOption landscapeOpt("landscape", "Landscape pages.");
+    const QCommandLineOption noPageNumOpt("no-page-numbers", "No page numbers.");
+    const QCommandLineOption noBarNumOpt("no-bar-numbers", "No bar numbers.");
+    const QCommandLineOption barsOpt("bars-per-system", "Uniform fill with N bars per system (default: optimal).", "N");
+    const QCommandLineOption distTopOpt("sys-dist-top", "Extra staff spaces before the first system.", "N");
+    const QCommandLineOption distBetweenOpt("sys-dist-between", "Extra staff spaces between systems.", "N");
+    const QCommandLineOption jsonOpt("json", "Print one JSON object on stdout.");
+    for (const QCommandLineOption &o : {scorePdfOpt, titleOpt, paperOpt, marginsOpt, landscapeOpt, noPageNumOpt,
+                                        noBarNumOpt, barsOpt, distTopOpt, distBetweenOpt, jsonOpt})
+        parser.addOption(o);
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1) {
+        err << "marisco-analyze: --score-pdf IN.vltx needs the PDF file to write\n";
+        return 2;
+    }
+    PageOptions o;
+    if (parser.isSet(titleOpt)) {
+        o.title = parser.value(titleOpt);
+        o.titleSet = true;
+    }
+    if (parser.isSet(paperOpt)) {
+        const QStringList wh = parser.value(paperOpt).split('x');
+        int w = 0, h = 0;
+        if (wh.size() != 2 || !parseInt(wh[0], 1, 99999, w) || !parseInt(wh[1], 1, 99999, h)) {
+            err << "marisco-analyze: --paper needs WxH in 1/100 mm, each 1..99999\n";
+            return 2;
+        }
+        o.paper = QSize(w, h);
+    }
+    if (parser.isSet(marginsOpt)) {
+        const QStringList v = parser.value(marginsOpt).split(',');
+        int m[4] = {0, 0, 0, 0};
+        bool ok = v.size() == 4;
+        for (int i = 0; ok && i < 4; ++i)
+            ok = parseInt(v[i], 1, 99999, m[i]);
+        if (!ok) {
+            err << "marisco-analyze: --margins needs L,T,R,B in 1/100 mm, each 1..99999\n";
+            return 2;
+        }
+        o.margins = QMargins(m[0], m[1], m[2], m[3]);
+    }
+    o.landscape = parser.isSet(landscapeOpt);
+    o.pageNumbers = !parser.isSet(noPageNumOpt);
+    o.barNumbers = !parser.isSet(noBarNumOpt);
+    if (parser.isSet(barsOpt) && !parseInt(parser.value(barsOpt), 1, 999, o.barsPerSystem)) {
+        err << "marisco-analyze: --bars-per-system needs a number from 1 to 999\n";
+        return 2;
+    }
+    if ((parser.isSet(distTopOpt) && !parseInt(parser.value(distTopOpt), -99, 99, o.sysDistTop))
+        || (parser.isSet(distBetweenOpt) && !parseInt(parser.value(distBetweenOpt), -99, 99, o.sysDistBetween))) {
+        err << "marisco-analyze: --sys-dist-top and --sys-dist-between need a number from -99 to 99\n";
+        return 2;
+    }
+
+    const QString in = parser.value(scorePdfOpt);
+    const QString outPath = parser.positionalArguments().first();
+    Stavira lib;
+    const StaviraDoc *src = lib.openDoc(in, QFileInfo(in).suffix());
+    if (!src) {
+        err << lib.lastError() << "\n";
+        return 2;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    StaviraDoc *doc = rebuild(lib, *src, o);
+    if (!doc) {
+        err << lib.lastError() << "\n";
+        return 2;
+    }
+    StaviraPages pages;
+    pages.setDoc(doc);
+    const int numPages = pages.numPages();
+    const double buildSec = double(timer.nsecsElapsed()) / 1e9;
+    timer.restart();
+    // Written through a temporary file: a failed run leaves no half PDF.
+    QSaveFile file(outPath);
+    QString error;
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (!ok)
+        error = file.errorString();
+    if (ok) {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Veltrano Marisco 1"));
+        writer.setTitle(o.titleSet ? o.title : src->name());
+        ok = pages.writePdf(&writer, error, nullptr);
+    }
+    ok = ok && file.commit();
+    if (!ok) {
+        if (error.isEmpty())
+            error = file.errorString();
+        err << "marisco-analyze: cannot write " << outPath << ": " << error << "\n";
+        return 2;
+    }
+    const double pdfSec = double(timer.nsecsElapsed()) / 1e9;
+
+    // Bars per system, from the bar grid.
+    const std::vector<int> bars = doc->barStarts();
+    QJsonArray systemBars;
+    for (int s = 0; s < doc->numSystems(); ++s) {
+        const int from = doc->systemAbsTime0(s);
+        const int to = s + 1 < doc->numSystems() ? doc->systemAbsTime0(s + 1) : INT_MAX;
+        systemBars.append(int(std::count_if(bars.begin(), bars.end(), [&](int b) { return b >= from && b < to; })));
+    }
+    if (parser.isSet(jsonOpt)) {
+        QJsonObject j;
+        j["file"] = outPath;
+        j["pages"] = numPages;
+        j["systems"] = doc->numSystems();
+        j["systemBars"] = systemBars;
+        j["paper"] = QJsonArray{o.paper.width(), o.paper.height()};
+        j["landscape"] = o.landscape;
+        j["seconds"] = QJsonObject{{"build", buildSec}, {"pdf", pdfSec}};
+        out << QJsonDocument(j).toJson(QJsonDocument::Compact) << "\n";
+    } else {
+        out << "pages " << numPages << ", systems " << doc->numSystems() << ", build " << buildSec << " s, pdf "
+            << pdfSec << " s\n";
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The archive's counted reads and variants as fuzz cases: each case is one
+// archive routine on a value with some content, so the same routine writes a
+// seed and reads an input. The variants hold the voice table's
+// "VoiceValuesUserData" and a stand-in for the GUI's "RecogViewGuiData" (not
+// built yet), with stream operators through the archive as its will be.
+#include <vector>
+
+struct SerArchive;
+
+namespace fuzz {
+
+struct ArchiveCase
+{
+    const char *name;
+    void (*ser)(SerArchive &ar);
+};
+
+// Registers the user types (once) and returns the cases; an input's
+// first byte chooses one (modulo the count), the rest is its archive.
+const std::vector<ArchiveCase> &archiveCases();
+
+} // namespace fuzz
