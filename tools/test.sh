@@ -32,6 +32,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_sliders test_vltHelper_tips test_vltHelper_datasync"
 # -- asan: rubric base, action and tool buttons, switch (deleted actions, missing rows, zero-height check boxes)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_buttons"
+# -- asan: note name tables, piano keyboard (pitches and sizes outside their ranges)
+ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_notelib test_vltHelper_claviature"
 # -- asan: tone table, selection, export settings
 ASAN_TARGETS="$ASAN_TARGETS test_document_tonetable test_document_selection test_document_exportsettings"
 # -- asan: start-up, settings and the single-instance channel
