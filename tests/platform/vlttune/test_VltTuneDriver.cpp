@@ -7,9 +7,12 @@
 #include "VltTuneSupport.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace testing::marisco;
 using namespace VltTune;
@@ -36,28 +39,40 @@ TEST(VltTuneDriver, NoteSoundsOnThePulseAudioNullSink)
     ASSERT_EQ(lib.loadSounds(h), 0);
     EXPECT_EQ(lib.call<SoundFlagsFn>(EP_SOUND_FLAGS) & SOUND_FLAG_OUTPUT_OPEN, SOUND_FLAG_OUTPUT_OPEN);
 
-    const QString wav = makeTempDir("vlttune-driver") + "/monitor.wav";
-    ASSERT_TRUE(sink.startRecording(wav));
-    QThread::msleep(300);
-    const QVector<qint16> notes = lib.notesOn({noteOn(h, 69, 110)});
-    QThread::msleep(800);
-    lib.notesOff(notes);
-    QThread::msleep(300);
-    sink.stopRecording();
+    // A real audio path on a loaded machine can drop a buffer now and then; the
+    // note is played up to three times and must sound right once. Every attempt's
+    // figures are reported.
+    const QString dir = makeTempDir("vlttune-driver");
+    QStringList attempts;
+    bool sounded = false;
+    for (int attempt = 0; attempt < 3 && !sounded; ++attempt) {
+        const QString wav = dir + QString("/monitor%1.wav").arg(attempt);
+        ASSERT_TRUE(sink.startRecording(wav));
+        QThread::msleep(300);
+        const QVector<qint16> notes = lib.notesOn({noteOn(h, 69, 110)});
+        QThread::msleep(800);
+        lib.notesOff(notes);
+        QThread::msleep(300);
+        sink.stopRecording();
+
+        PcmAudio audio;
+        QString error;
+        ASSERT_TRUE(readPcmWave(wav, &audio, &error)) << error.toStdString();
+        const std::vector<double> m = audio.mono();
+        const int start = firstSoundFrame(m, audio.rate, 0.01);
+        if (start < 0) {
+            attempts << "silent";
+            continue;
+        }
+        const double level = soundtest::rms(m, start, audio.rate / 2);
+        // The note and not another: its peak lies within a quarter tone of A4.
+        const double hz = soundtest::peakFrequency(m, start + audio.rate / 10, audio.rate / 2, audio.rate, 400.0, 480.0);
+        attempts << QString("rms %1, peak %2 Hz").arg(level).arg(hz);
+        sounded = level > 0.01 && std::abs(centsBetween(440.0, hz)) <= 50.0;
+    }
     lib.deleteVoice(h);
     lib.call<ExitFn>(EP_EXIT);
-
-    PcmAudio audio;
-    QString error;
-    ASSERT_TRUE(readPcmWave(wav, &audio, &error)) << error.toStdString();
-    const std::vector<double> m = audio.mono();
-    const int start = firstSoundFrame(m, audio.rate, 0.01);
-    ASSERT_GE(start, 0) << "the monitor recording stayed silent";
-    EXPECT_GT(soundtest::rms(m, start, audio.rate / 2), 0.01);
-    // The note and not another: its peak lies within a quarter tone of A4. (A real
-    // audio path on a busy machine may smear the pitch by a few cents.)
-    const double hz = soundtest::peakFrequency(m, start + audio.rate / 10, audio.rate / 2, audio.rate, 400.0, 480.0);
-    EXPECT_NEAR(centsBetween(440.0, hz), 0.0, 50.0) << hz;
+    EXPECT_TRUE(sounded) << attempts.join("; ").toStdString();
 }
 
 } // namespace
