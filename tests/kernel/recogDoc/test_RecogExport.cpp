@@ -265,11 +265,27 @@ TEST(RecogExport, MismatchedVoicesDoNotCrash)
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(chordCount(*doc, 1, 0), 0);
 
+    // Without staves: nothing is inserted; score XML is written, MusicXML refused.
     VoiceTable none;
-    none.setXml(QStringLiteral("kein xml"));
+    none.setXml(QStringLiteral("<layout/>"));
+    ASSERT_EQ(none.numStaves(), 0);
     f.src.voiceTable = &none;
     ex.setOutdated();
-    ex.buildDoc(f.src);
+    doc = ex.buildDoc(f.src);
+    ASSERT_NE(doc, nullptr) << lib.lastError().toStdString();
+    EXPECT_EQ(doc->numVoicesTotal(), 0);
+    const QString dir = makeTempDir(QStringLiteral("recogexport-nostaves"));
+    RecogExportSettings s = ex.settings();
+    s.fileName = dir + "/leer.vltx";
+    s.splitSuffix();
+    ex.setSettings(s);
+    QString error;
+    EXPECT_TRUE(ex.exportToFile(nullptr, error)) << error.toStdString();
+    s.format = RecogExportSettings::FORMAT_MUSICXML;
+    ex.setSettings(s);
+    EXPECT_FALSE(ex.exportToFile(nullptr, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("keine Notenzeilen"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(dir + "/leer.musicxml"));
 }
 
 TEST(RecogExport, ExportRefusalsAndFormats)
@@ -319,6 +335,7 @@ TEST(RecogExport, ExportRefusalsAndFormats)
     ASSERT_NE(back, nullptr) << lib.lastError().toStdString();
     EXPECT_EQ(back->voiceObjs(0, 0).size(), doc->voiceObjs(0, 0).size());
     EXPECT_EQ(back->fixedBarlines(), doc->fixedBarlines());
+    EXPECT_TRUE(*back == *doc);
 
     // A missing folder: the library's message.
     s.format = 1;
