@@ -130,7 +130,7 @@ StaviraDoc *RecogExport::buildDoc(RecogDoc *doc)
 
 StaviraDoc *RecogExport::buildDoc(const Source &src)
 {
-    // 1. Reuse the last build while the layout settings are the same.
+    // Reuse the last build while the layout settings are the same.
     if (!needsRebuild())
         return m_exportDoc;
     if (!m_lib || !src.voiceTable || !src.tempoMap || !src.quantVoices)
@@ -138,13 +138,13 @@ StaviraDoc *RecogExport::buildDoc(const Source &src)
     const VoiceTable &vt = *src.voiceTable;
     const QuantVoices &qv = *src.quantVoices;
 
-    // 2.-3. The clamped margins and a new empty document.
+    // The clamped margins and a new empty document.
     const QMargins margins = m_settings.clampedMargins();
     StaviraDoc *doc = m_lib->createEmptyDoc(QStringLiteral("doc"));
     m_exportDoc = doc;
     m_createdDocs.push_back(doc);
 
-    // 4. The page layout template.
+    // The page layout template.
     ScoreLayoutTemplateParams params;
     params.systemCount = 1;
     params.firstSystemSigns = true;
@@ -163,7 +163,7 @@ StaviraDoc *RecogExport::buildDoc(const Source &src)
         return nullptr;
     }
 
-    // 5. The pickup: the part of the first bar before the upbeat's beats.
+    // The pickup: the part of the first bar before the upbeat's beats.
     CFraction p;
     if (CFraction() < src.upbeat)
         p = src.time.barLength() - src.upbeat;
@@ -175,7 +175,7 @@ StaviraDoc *RecogExport::buildDoc(const Source &src)
     meta.beamByMeter = true;
     meta.tupletBrackets = true;
 
-    // 6. The pickup bar: every voice's elements that start before p.
+    // The pickup bar: every voice's elements that start before p.
     if (CFraction() < p) {
         const QVector<TPos> positions = voiceEnds(*doc, vt);
         QVector<QVector<ScoreChord>> chords;
@@ -184,7 +184,7 @@ StaviraDoc *RecogExport::buildDoc(const Source &src)
         doc->insertChordSequence(positions, chords, meta, {}, QString(), false, true);
     }
 
-    // 7. The rest of the music up to E; the closing rests after it stay out.
+    // The rest of the music up to E; the closing rests after it stay out.
     {
         const QVector<TPos> positions = voiceEnds(*doc, vt);
         QVector<QVector<ScoreChord>> chords;
@@ -196,7 +196,7 @@ StaviraDoc *RecogExport::buildDoc(const Source &src)
     }
 
     if (CFraction() < end) {
-        // 8. The final bar line at the end of the first voice of the first staff.
+        // The final bar line at the end of the first voice of the first staff.
         TPos pos(0, 0, 0, 0, 0, 0, 0);
         pos.setNoteObj(doc->numNoteObjs(pos));
         TSelection sel(pos);
@@ -206,7 +206,7 @@ StaviraDoc *RecogExport::buildDoc(const Source &src)
         barline.value = 0;
         doc->insertFixedBarline(sel, barline, true);
 
-        // 9. The tempo: one for the whole piece, or one record per beat.
+        // The tempo: one for the whole piece, or one record per beat.
         if (!m_settings.dynamicTempo) {
             const double len = end.toDouble();
             const double secs = src.tempoMap->rhythmTToTime(len);
@@ -230,36 +230,41 @@ StaviraDoc *RecogExport::buildDoc(const Source &src)
         }
     }
 
-    // 10. Systems.
+    addSystemsAndPageTexts(*doc, m_settings);
+
+    m_builtSettings = m_settings;
+    return doc;
+}
+
+void RecogExport::addSystemsAndPageTexts(StaviraDoc &doc, const RecogExportSettings &settings)
+{
+    // Systems.
     ScoreDivisionParams division;
-    division.uniformFill = m_settings.uniformFill ? 1 : 0;
-    division.barsPerSystem = m_settings.barsPerSystem;
+    division.uniformFill = settings.uniformFill ? 1 : 0;
+    division.barsPerSystem = settings.barsPerSystem;
     division.justifyLastSystem = 0;
     division.breakAtFixedBarlines = 1;
     division.pickupApart = 0;
-    doc->divideScore(TSelection(), division, false);
+    doc.divideScore(TSelection(), division, false);
 
-    // 11.-12. Title and page numbers, centred over the print area.
-    const int x = roundHalfAwaySat((m_settings.effectivePageWidth() - margins.left() - margins.right()) / 2);
-    if (!m_settings.title.isEmpty())
-        insertPageText(*doc, m_settings.title, 15, 75, 1, 0, 0, x, 600);
-    if (m_settings.pageNumbers)
-        insertPageText(*doc, QStringLiteral("#"), 11, 50, 1, 1, 1, x,
-                       roundHalfAwaySat(m_settings.effectivePageHeight() - margins.top() - margins.bottom() + 600));
+    // Title and page numbers, centred over the print area.
+    const QMargins margins = settings.clampedMargins();
+    const int x = roundHalfAwaySat((settings.effectivePageWidth() - margins.left() - margins.right()) / 2);
+    if (!settings.title.isEmpty())
+        insertPageText(doc, settings.title, 15, 75, 1, 0, 0, x, 600);
+    if (settings.pageNumbers)
+        insertPageText(doc, QStringLiteral("#"), 11, 50, 1, 1, 1, x,
+                       roundHalfAwaySat(settings.effectivePageHeight() - margins.top() - margins.bottom() + 600));
 
-    // 13. Bar numbers at every system's start.
-    if (m_settings.barNumbers) {
+    // Bar numbers at every system's start.
+    if (settings.barNumbers) {
         ScorePropsScore props;
-        doc->getScoreProps(props);
+        doc.getScoreProps(props);
         props.barNumberMode = 1;
         props.barNumberInterval = 8;
         props.barNumberFontSize = 11;
-        doc->setScoreProps(props, QString());
+        doc.setScoreProps(props, QString());
     }
-
-    // 14.
-    m_builtSettings = m_settings;
-    return doc;
 }
 
 bool RecogExport::exportToFile(StaviraView *view, QString &error)

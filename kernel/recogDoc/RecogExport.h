@@ -67,6 +67,11 @@ public:
     // with a German message; the build and the settings stay as they were.
     bool exportToFile(StaviraView *view, QString &error);
 
+    // The last steps of a build, also for scores built elsewhere: the division
+    // into systems, the title and page numbers as page texts centred over the
+    // print area, and the bar numbers, as the settings ask.
+    static void addSystemsAndPageTexts(StaviraDoc &doc, const RecogExportSettings &settings);
+
     // The pickup p and the content end E of the last build (whole notes).
     CFraction pickup() const { return m_pickup; }
     CFraction contentEnd() const { return m_contentEnd; }

@@ -5,6 +5,7 @@
 #include "Stavira.h"
 #include "StaviraDoc.h"
 #include "StaviraPages.h"
+#include "kernel/recogDoc/RecogExport.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -69,43 +70,17 @@ StaviraDoc *rebuild(Stavira &lib, const StaviraDoc &src, const PageOptions &o)
     ScorePropsSys sys;
     src.getSysProps(TSelection(), sys);
     doc->setSysProps(TSelection(), sys);
-    ScoreDivisionParams div;
-    div.uniformFill = o.barsPerSystem > 0 ? 1 : 0;
-    div.barsPerSystem = o.barsPerSystem > 0 ? o.barsPerSystem : 4;
-    doc->divideScore(TSelection(), div, false);
-    // The title and the page numbers as page objects of the print area.
-    const QMargins m = tp.margins;
-    const int width = o.landscape ? o.paper.height() : o.paper.width();
-    const int height = o.landscape ? o.paper.width() : o.paper.height();
-    auto pageText = [&](const QString &text, int size, int weight, int x, int y, int everyPage) {
-        TSelection sel(TPos::DrawObjs);
-        StaviraDrawObj *t = doc->insertNewDrawObj(sel, StaviraDrawObj::TYPE_TEXT, QString(), QByteArray(), nullptr);
-        DrawObjProps p;
-        t->getProps(p);
-        p.text = text;
-        p.fontSize = size;
-        p.fontWeight = weight;
-        p.alignment = 4;
-        p.relToPrintArea = 1;
-        p.everyPage = everyPage;
-        p.pageNumber = everyPage;
-        p.x = x;
-        p.y = y;
-        t->setProps(p);
-    };
-    const QString title = o.titleSet ? o.title : src.name();
-    if (!title.isEmpty())
-        pageText(title, 15, 75, (width - m.left() - m.right()) / 2, 600, 0);
-    if (o.pageNumbers)
-        pageText(QStringLiteral("#"), 11, 50, (width - m.left() - m.right()) / 2, height - m.top() - m.bottom() + 600, 1);
-    if (o.barNumbers) {
-        ScorePropsScore sp;
-        doc->getScoreProps(sp);
-        sp.barNumberMode = ScorePropsScore::BAR_NUMBERS_SYSTEMS;
-        sp.barNumberInterval = 8;
-        sp.barNumberFontSize = 11;
-        doc->setScoreProps(sp);
-    }
+    RecogExportSettings settings;
+    settings.title = o.titleSet ? o.title : src.name();
+    settings.pageWidth = o.paper.width();
+    settings.pageHeight = o.paper.height();
+    settings.margins = o.margins;
+    settings.landscape = o.landscape;
+    settings.pageNumbers = o.pageNumbers;
+    settings.barNumbers = o.barNumbers;
+    settings.uniformFill = o.barsPerSystem > 0;
+    settings.barsPerSystem = o.barsPerSystem > 0 ? o.barsPerSystem : 4;
+    RecogExport::addSystemsAndPageTexts(*doc, settings);
     return doc;
 }
 
