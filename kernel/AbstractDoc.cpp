@@ -1,5 +1,6 @@
 #include "kernel/AbstractDoc.h"
 
+#include "kernel/Kernel.h"
 #include "kernel/SoundDoc.h"
 #include "kernel/recogDoc/RecogDoc.h"
 
@@ -48,6 +49,8 @@ QString AbstractDoc::displayName() const
 
 QString AbstractDoc::fileDisplayName(const QString &path)
 {
+    if (theKernel && theKernel->docManager())
+        return theKernel->docManager()->docDisplayName(path, true);
     return QFileInfo(path).fileName();
 }
 

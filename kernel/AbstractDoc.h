@@ -40,7 +40,8 @@ public:
     // A named document: the display name of its file; an unnamed one: its file
     // name (normally "Unbenannt").
     QString displayName() const;
-    // The name a file is shown by: its file-name part.
+    // The name a file is shown by: an example's title for an example path,
+    // else its file-name part.
     static QString fileDisplayName(const QString &path);
 
     // Kind 0 a new RecogDoc, kind 1 a new SoundDoc, any other none. The caller

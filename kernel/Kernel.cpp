@@ -3,6 +3,7 @@
 #include "AppStatics.h"
 #include "ConstIdentity.h"
 #include "Stavira.h"
+#include "kernel/AbstractDoc.h"
 #include "kernel/recogDoc/RecogDocCom.h"
 
 Kernel *theKernel = nullptr;
@@ -23,10 +24,18 @@ Kernel::Kernel()
     m_staviraLib->setSpecialDir(SPECIAL_DIR_PYTHON27, AppStatics::python27Dir());
     m_staviraLib->setSpecialDir(SPECIAL_DIR_PYTHON, AppStatics::pythonDir());
     m_recogDocCom = new RecogDocCom;
+    new PluginManager(&m_pluginManager);
+    new DocManager(&m_docManager);
 }
 
 Kernel::~Kernel()
 {
+    // No manager goes while a document is open.
+    if (m_docManager)
+        for (AbstractDoc *doc : m_docManager->docs())
+            m_docManager->closeDoc(doc);
+    delete m_docManager;
+    delete m_pluginManager;
     delete m_recogDocCom;
     m_recogDocCom = nullptr;
     delete m_staviraLib;

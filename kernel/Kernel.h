@@ -7,7 +7,11 @@
 // GUI thread only. The progress requests are answered synchronously by a
 // receiver connected directly; without one they give null and the work runs
 // without a display.
+#include "kernel/DocManager.h"
+#include "kernel/PluginManager.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class CBackgrWorkGroup;
@@ -21,15 +25,21 @@ class Kernel : public QObject
 public:
     // Sets theKernel, then builds the score library (with the configured
     // language, the plug-in folder, the encoding software text and the two
-    // script folders) and the document messenger.
+    // script folders), the document messenger, the plug-in manager and the
+    // document manager. (The sound manager joins after the document manager.)
     Kernel();
-    // Deletes the messenger, then the score library, then clears theKernel.
+    // Closes every open document, deletes the managers in the reverse order
+    // of their creation, then the messenger and the score library, and clears
+    // theKernel.
     ~Kernel() override;
     Kernel(const Kernel &) = delete;
     Kernel &operator=(const Kernel &) = delete;
 
     Stavira *staviraLib() const { return m_staviraLib; }
     RecogDocCom *recogDocCom() const { return m_recogDocCom; }
+    // Null once the manager is gone.
+    PluginManager *pluginManager() const { return m_pluginManager; }
+    DocManager *docManager() const { return m_docManager; }
 
     // A progress protocol showing the text, or null without a receiver. The
     // caller owns the result and deletes it when its work is done.
@@ -43,6 +53,8 @@ signals:
 
 private:
     Stavira *m_staviraLib = nullptr;
+    QPointer<PluginManager> m_pluginManager;
+    QPointer<DocManager> m_docManager;
     RecogDocCom *m_recogDocCom = nullptr;
 };
 

@@ -50,6 +50,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune test_sound_bridge"
 ASAN_TARGETS="$ASAN_TARGETS test_platform_staviralayout"
 # -- asan: documents, project creation from a recording
 ASAN_TARGETS="$ASAN_TARGETS test_document_docs test_document_create"
+# -- asan: project file
+ASAN_TARGETS="$ASAN_TARGETS test_document_project"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"

@@ -34,6 +34,30 @@ qint64 windowOffset(qint64 k, double specSampleTime, int waveRate, int decimatio
     return decimation * (nominal / decimation);
 }
 
+// The decimation w and the decimated FFT size n for the band limit maxFrq
+// (0: none): halved while the rate divides and the halved band still covers
+// maxFrq, down to 2.
+void decimation(int rate, double maxFrq, int &w, int &n)
+{
+    if (maxFrq == 0.0 || n == 2)
+        return;
+    while (rate % (2 * w) == 0 && !(maxFrq > rate * 0.5 / w * 0.5)) {
+        n /= 2;
+        w *= 2;
+        if (n == 2)
+            break;
+    }
+}
+
+// The windows that fit into the area, at most limit.
+qint64 windowCount(int areaStart, int areaEnd, int fftSize, double specSampleTime, int rate, int w, qint64 limit)
+{
+    qint64 count = 0;
+    while (count < limit && qint64(areaStart) + windowOffset(count, specSampleTime, rate, w) + fftSize - 1 <= areaEnd)
+        ++count;
+    return count;
+}
+
 // Held while a call creates and starts its tasks, taken by each task before it
 // reads anything: the pool's own queue lock is invisible to the thread sanitizer.
 std::mutex handOverMutex;
@@ -75,6 +99,25 @@ int Wave_calcFFTSize(double seconds, int waveRate)
     return (upper - a < a - lower) ? upper : lower;
 }
 
+bool Wave_fftSpectrumCounts(int waveRate, int areaStart, int areaEnd, int fftSize, double specSampleRate,
+                            double maxFrq, int maxFrames, int &numSamples, int &numFrqs)
+{
+    numSamples = numFrqs = 0;
+    if (waveRate <= 0 || areaEnd < areaStart || fftSize < 2 || !isPowerOf(2, fftSize) || !(specSampleRate > 0.0) ||
+        !std::isfinite(specSampleRate) || maxFrames < 0)
+        return false;
+    int w = 1;
+    int n = fftSize;
+    decimation(waveRate, maxFrq, w, n);
+    const qint64 count =
+        windowCount(areaStart, areaEnd, fftSize, 1.0 / specSampleRate, waveRate, w, qint64(maxFrames) + 1);
+    if (count == 0)
+        return false;
+    numSamples = int(count);
+    numFrqs = n / 2 + 1;
+    return true;
+}
+
 CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWavePool *pool1, int stereoMode,
                                               int areaStart, int areaEnd, int fftSize, double specSampleRate,
                                               int windowKind, double windowParam, bool calcDevs, bool regroup,
@@ -107,20 +150,10 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
 
     int w = 1;
     int n = fftSize;
-    if (maxFrq != 0.0 && n != 2) {
-        while (rate % (2 * w) == 0 && !(maxFrq > rate * 0.5 / w * 0.5)) {
-            n /= 2;
-            w *= 2;
-            if (n == 2)
-                break;
-        }
-    }
+    decimation(rate, maxFrq, w, n);
 
     const double T = 1.0 / specSampleRate;
-    qint64 count = 0;
-    while (count < std::numeric_limits<int>::max() &&
-           qint64(areaStart) + windowOffset(count, T, rate, w) + fftSize - 1 <= areaEnd)
-        ++count;
+    const qint64 count = windowCount(areaStart, areaEnd, fftSize, T, rate, w, std::numeric_limits<int>::max());
     if (count == 0)
         return fail(trSpec("Fehler: Bereich des Wave-Pools ist zu klein, so dass sich kein einziges "
                            "Spektrum-Sample bilden lässt."));

@@ -15,6 +15,14 @@ class CWaveSpectrum;
 // wave samples, ties to the lower one; at least 2.
 int Wave_calcFFTSize(double seconds, int waveRate);
 
+// The frame and bin counts that Wave_createFFTSpectrumFromPool gives for an
+// area of a recording at waveRate, without computing anything: for checking
+// stored counts before a spectrum is allocated. Counting stops after
+// maxFrames + 1 frames, so a huge count costs no more than the one checked
+// against. False when the arguments give no spectrum.
+bool Wave_fftSpectrumCounts(int waveRate, int areaStart, int areaEnd, int fftSize, double specSampleRate,
+                            double maxFrq, int maxFrames, int &numSamples, int &numFrqs);
+
 // A new spectrum of the area [areaStart, areaEnd] (wave samples, inclusive) of
 // pool0 (left or only channel) and pool1 (right), combined by the stereo mode
 // (0 mean, 1 left, 2 right, 3 half difference). fftSize is the analysis window

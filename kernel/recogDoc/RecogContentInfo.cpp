@@ -1,5 +1,7 @@
 #include "kernel/recogDoc/RecogContentInfo.h"
 
+#include "SerArchive.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -31,4 +33,37 @@ QString RecogContentInfo::audioFilePath(int candidate, const QString &projectPat
     default:
         return QDir::cleanPath(QDir(audio.absDir).filePath(audio.fileName));
     }
+}
+
+void RecogContentInfo::serialize(SerArchive &ar)
+{
+    qint32 version = 1;
+    serVersion32(ar, version);
+    serBool(ar, accepted);
+
+    qint32 audioVersion = 1;
+    serVersion32(ar, audioVersion);
+    // An open directory part is stored empty, never as a null string: both
+    // read back alike.
+    for (QString *text : {&audio.fileName, &audio.absDir, &audio.relDir, &audio.md5}) {
+        if (ar.isStoring() && text->isNull())
+            *text = QLatin1String("");
+        serString(ar, *text);
+    }
+    serInt32(ar, audio.channels);
+    serInt32(ar, audio.numSamples);
+    serInt32(ar, audio.sampleRate);
+    serBool(ar, audio.singing);
+
+    qint32 analysisVersion = 1;
+    serVersion32(ar, analysisVersion);
+    serInt32(ar, analysis.firstSample);
+    serInt32(ar, analysis.lastSample);
+    serInt32(ar, analysis.karaoke);
+    serInt32(ar, analysis.numChannels);
+    serDouble(ar, analysis.windowSec);
+    serDouble(ar, analysis.frameRate);
+    serDouble(ar, analysis.maxFrq);
+    serInt32(ar, analysis.frameCount);
+    serInt32(ar, analysis.binCount);
 }

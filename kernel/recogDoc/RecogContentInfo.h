@@ -6,6 +6,8 @@
 // counts of the first computed spectrum. A plain value.
 #include <QString>
 
+struct SerArchive;
+
 struct RecogContentInfo
 {
     struct AudioFile
@@ -49,6 +51,10 @@ struct RecogContentInfo
     // that directory with relDir (as 0 when relDir is empty), 2 (and any other)
     // absDir; each with fileName.
     QString audioFilePath(int candidate, const QString &projectPath) const;
+    // Both directions: version 1, accepted, then the audio part and the
+    // analysis part, each with its own version 1. A newer stored version
+    // raises WrongVersionException.
+    void serialize(SerArchive &ar);
 
     // The user may cancel the new-project request by clearing it; a document
     // whose flag is false cannot be saved as a project.

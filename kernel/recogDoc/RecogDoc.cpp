@@ -123,18 +123,6 @@ bool RecogDoc::save(const QString &fileName, QString &err)
     return writeProject(fileName, err);
 }
 
-bool RecogDoc::readProject(const QString &, QString &err)
-{
-    err = tr("Noch nicht implementiert.");
-    return false;
-}
-
-bool RecogDoc::writeProject(const QString &, QString &err)
-{
-    err = tr("Noch nicht implementiert.");
-    return false;
-}
-
 // ---- creation from a recording
 
 bool RecogDoc::loadAudioFile(const QString &fileName, CWavePool *&pool0, CWavePool *&pool1,

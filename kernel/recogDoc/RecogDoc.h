@@ -43,6 +43,7 @@ class CToneCarpet;
 class CWavePool;
 class CWaveSpectrum;
 class RecogEditor;
+struct SerArchive;
 class StaviraDoc;
 class ToneRecog;
 
@@ -72,6 +73,27 @@ public:
     bool load(const QString &fileName, QString &err) override;
     // Fails while a finishing run is active; otherwise writes the project.
     bool save(const QString &fileName, QString &err) override;
+
+    // ---- the project file
+    // The magic number a project file begins with.
+    static constexpr qint32 PROJECT_MAGIC = 816577877;
+    // Writes the project (the recording's paths recomputed for its location)
+    // into a temporary file beside it and replaces the file only after a
+    // complete write; false with the message, and the old file untouched.
+    bool writeProject(const QString &fileName, QString &err);
+    // Fills this fresh document from a project file: the stored state
+    // (checked), its recording found again (findAudioFile) and the spectrum
+    // recomputed from it. False with the message, or "CANCEL".
+    bool readProject(const QString &fileName, QString &err);
+    // Everything after the magic, in both directions. Loading checks what it
+    // read before it sizes anything by it; damage leaves the stream's status
+    // other than Ok.
+    void serialize(SerArchive &ar);
+    // Locates the project's recording (beside the project, at its relative
+    // place, at its absolute place, else by asking through the messenger),
+    // loads it and checks it is the stored one. True with the pools and the
+    // audio part describing them; false when the user gave up.
+    bool findAudioFile(const QString &projectFileName, CWavePool *&pool0, CWavePool *&pool1);
 
     // ---- creation from a recording
     // Reads the recording into one pool (mono) or two (stereo) and fills the
@@ -184,8 +206,11 @@ signals:
 private:
     // Within [0, duration]; values not above 0 become 0.
     double clampToDuration(double t) const;
-    bool readProject(const QString &fileName, QString &err);
-    bool writeProject(const QString &fileName, QString &err);
+    // The checks of a read project's own fields against its records; false
+    // when they do not fit together.
+    bool storedStateValid() const;
+    // Field 38: the view's state, or none when its type is not known here.
+    void serializeUserData(SerArchive &ar);
 
     // Steps SPEC to ONSETS of the creation, each reporting to its protocol
     // (may be null); false with the message.

@@ -166,3 +166,9 @@ void RecogEditor::installResults()
     m_doc->rebuildQuantVoices();
     emit m_doc->si_changed(0x30);
 }
+
+void RecogEditor::setSaved()
+{
+    m_savedIndex = m_currentIndex;
+    m_doc->setModified(false);
+}

@@ -18,6 +18,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QStringList>
 #include <QVector>
 
 class CBackgrWorkProtWorker;
@@ -38,6 +39,13 @@ public:
     bool isFinishing() const { return m_finishing; }
     // Progress of the active (or the last) run, 0 to 1.
     double finishingProgress() const { return m_progress; }
+
+    // The history (its undoable steps come later): the current step's index,
+    // the steps' names, and the saved marker, which clears the document's
+    // modified flag.
+    int currentIndex() const { return m_currentIndex; }
+    QStringList stepNames() const { return QStringList(); }
+    void setSaved();
 
     // Starts a run unless one is active.
     void startFinishing();
@@ -87,4 +95,6 @@ private:
     QVector<NeuroRecogPitchPaths> m_researchResult;
     bool m_workDone = false;
     double m_progress = 0.0;
+    int m_currentIndex = 0;
+    int m_savedIndex = 0;
 };

@@ -66,7 +66,9 @@ TEST(AnalyzeTool, UserFailuresExitWithTwo)
         const char *stderrStart;
     } cases[] = {
         {{dir + "/missing.wav"}, "Fehler beim Laden der Datei"},
-        {{dir + "/a.aiff"}, "Fehler beim Lesen von Audio-Datei"},
+        {{dir + "/a.aiff"}, "Fehler: Unbekannte Dateiendung 'aiff'."},
+        {{dir + "/a.wmv"}, "Fehler: Unbekannte Dateiendung 'wmv'."},
+        {{"--answer", "MAYBE", dir + "/a.wav"}, "marisco-analyze: --answer"},
         {{"--threads", "0", dir + "/a.wav"}, "marisco-analyze: --threads"},
         {{"--time", "3/5", dir + "/a.wav"}, "marisco-analyze: --time"},
         {{"--time", "0/4", dir + "/a.wav"}, "marisco-analyze: --time"},
@@ -75,7 +77,7 @@ TEST(AnalyzeTool, UserFailuresExitWithTwo)
         {{"--preset", "14", dir + "/a.wav"}, "marisco-analyze: --preset"},
         {{"--preset", "-1", dir + "/a.wav"}, "marisco-analyze: --preset"},
         {{"--preset", "x", dir + "/a.wav"}, "marisco-analyze: --preset"},
-        {{}, "marisco-analyze: name one recording"},
+        {{}, "marisco-analyze: name a recording or a project"},
     };
     for (const auto &c : cases) {
         const ToolRun r = analyze(c.args);

@@ -22,6 +22,7 @@
 #include "DocumentRun.h"
 #include "ExportRun.h"
 #include "PlayRun.h"
+#include "ProjectRun.h"
 #include "ScorePdfRun.h"
 #include "ScoreInfo.h"
 #include "SerArchive.h"
@@ -268,7 +269,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription("Analyses a recording (WAVE, MP3, Windows Media) without the GUI.");
     parser.addHelpOption();
-    parser.addPositionalArgument("RECORDING", "The recording to analyse (.wav, .mp3, .wma, .wmv, .asf).");
+    parser.addPositionalArgument("FILE", "Recordings (.wav, .mp3, .wma) and projects (.vltmr), opened in order.");
     const QCommandLineOption threadsOpt("threads", "Size of the global thread pool.", "N");
     const QCommandLineOption wpoolOpt("wpool", "Write the first channel as a .wpool file.", "FILE");
     const QCommandLineOption jsonOpt("json", "Print one JSON object on stdout.");
@@ -295,10 +296,12 @@ int main(int argc, char **argv)
     const QCommandLineOption playOpt(
         "play", "Play the resynthesis once on the mixer's capture: PREFIX-wave.wav, PREFIX-events.txt.", "PREFIX");
     parser.addOption(playOpt);
+    ProjectRun projectRun;
+    projectRun.addTo(parser);
     const QCommandLineOption scoreInfoOpt("score-info", "Print what a score file holds as JSON (no recording).",
                                           "FILE");
     parser.addOption(scoreInfoOpt);
-    parser.process(app);
+    parser.process(ProjectRun::withoutModuleDir(app.arguments()));
     if (parser.isSet(scoreInfoOpt)) {
         if (!parser.positionalArguments().isEmpty()) {
             QTextStream(stderr) << "marisco-analyze: --score-info takes no recording\n";
@@ -309,8 +312,17 @@ int main(int argc, char **argv)
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (parser.positionalArguments().size() != 1) {
-        err << "marisco-analyze: name one recording\n";
+    QString error;
+    if (!projectRun.parse(parser, &error)) {
+        err << error << "\n";
+        return 2;
+    }
+    if (projectRun.examplesOnly()) {
+        ProjectRun::printExamples(DocManager(), out);
+        return 0;
+    }
+    if (parser.positionalArguments().isEmpty()) {
+        err << "marisco-analyze: name a recording or a project\n";
         return 2;
     }
     if (parser.isSet(threadsOpt)) {
@@ -336,8 +348,8 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    QString error;
-    if (!toneTableOpts.parse(parser, &error) || !docRun.parse(parser, &error) || !exportRun.parse(parser, &error)) {
+    if (!toneTableOpts.parse(parser, &error) || !docRun.parse(parser, &error)
+        || !exportRun.parse(parser, &error)) {
         err << error << "\n";
         return 2;
     }
@@ -346,7 +358,7 @@ int main(int argc, char **argv)
         err << voiceError << "\n";
         return 2;
     }
-    const QString path = parser.positionalArguments().first();
+    const QStringList files = parser.positionalArguments();
     // The folders that the sound manager hands to LAME when the program starts.
     VltHelper::QLame::setSearchFolders({QCoreApplication::applicationDirPath(),
                                         VltHelper::QLame::developmentFolder()});
@@ -374,17 +386,25 @@ int main(int argc, char **argv)
     // the notes are recognised once.
     Kernel kernel;
     docRun.connectKernel(kernel);
-    RecogDoc doc;
-    docRun.connectDoc(doc);
-    doc.setNewProjectSetup(timeSignature, voiceOpts.table());
-    if (!doc.load(path, error)) {
+    projectRun.connectKernel(kernel);
+    auto prepare = [&](RecogDoc &d) {
+        docRun.connectDoc(d);
+        d.setNewProjectSetup(timeSignature, voiceOpts.table());
+    };
+    if (!projectRun.openAll(*kernel.docManager(), files, prepare, &error) ||
+        !projectRun.finish(*kernel.docManager(), &error)) {
         if (!docRun.answerError().isEmpty())
             error = docRun.answerError();
         err << error << "\n";
-        if (parser.isSet(jsonOpt))
-            out << QJsonDocument(QJsonObject{{"error", error}}).toJson(QJsonDocument::Compact) << "\n";
+        if (parser.isSet(jsonOpt)) {
+            QJsonObject o{{"error", error}};
+            projectRun.addAnswerJson(o);
+            out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
+        }
         return 2;
     }
+    RecogDoc &doc = *qobject_cast<RecogDoc *>(kernel.docManager()->currDoc());
+    const QString path = doc.contentInfo().audioFilePath(2, QString());
     docRun.addSeconds(st.seconds, st.order);
 
     if (!writeStage(wpoolOpt, "wpool", [&](const QString &f) { return writeWavePool(path, f, &error); }) ||
@@ -444,7 +464,7 @@ int main(int argc, char **argv)
 
     if (parser.isSet(jsonOpt)) {
         QJsonObject o;
-        o["file"] = path;
+        o["file"] = doc.fileName();
         o["channels"] = audio.channels;
         o["sampleRate"] = audio.sampleRate;
         o["samples"] = double(audio.numSamples);
@@ -505,6 +525,8 @@ int main(int argc, char **argv)
         o["quantisedLength"] = fractionText(quantVoices.totalLength());
         toneTableOpts.addJson(toneTable, o);
         docRun.addJson(doc, o);
+        projectRun.addDocumentJson(*kernel.docManager(), o);
+        projectRun.addAnswerJson(o);
         if (parser.isSet(playOpt))
             o["play"] = play;
         if (exportRun.wanted())

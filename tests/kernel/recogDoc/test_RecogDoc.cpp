@@ -214,9 +214,9 @@ TEST(RecogDoc, LoadChoosesTheReaderBySuffix)
         QString err;
         EXPECT_FALSE(doc.load(dir + "/" + r.name, err)) << r.name.toStdString();
         EXPECT_FALSE(err.isEmpty());
-        // The project reader is another road: the recording reader's message
-        // names the missing file.
-        EXPECT_EQ(err.contains(r.name), !r.project) << r.name.toStdString() << ": " << err.toStdString();
+        // The project reader is another road, with its own message.
+        EXPECT_EQ(err.startsWith("Fehler beim Öffnen von Datei '" + dir + "/" + r.name + "': "), r.project)
+            << r.name.toStdString() << ": " << err.toStdString();
         EXPECT_FALSE(doc.contentInfo().accepted);
     }
 }
