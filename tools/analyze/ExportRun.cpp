@@ -73,20 +73,32 @@ bool ExportRun::run(RecogDoc &doc, QJsonObject &seconds, QString *error)
     RecogExportSettings s = doc.exportSettings();
     s.fileName = m_fileName;
     s.splitSuffix();
-    if (m_page.titleSet)
+    // Only what the command line gives replaces the document's stored values.
+    auto given = [this](const char *name) { return m_page.given.contains(QLatin1String(name)); };
+    if (given("title"))
         s.title = m_page.title;
-    s.pageWidth = m_page.paper.width();
-    s.pageHeight = m_page.paper.height();
-    s.margins = m_page.margins;
-    s.landscape = m_page.landscape;
-    s.pageNumbers = m_page.pageNumbers;
-    s.barNumbers = m_page.barNumbers;
-    s.uniformFill = m_page.barsPerSystem > 0;
-    if (m_page.barsPerSystem > 0)
+    if (given("paper")) {
+        s.pageWidth = m_page.paper.width();
+        s.pageHeight = m_page.paper.height();
+    }
+    if (given("margins"))
+        s.margins = m_page.margins;
+    if (given("landscape"))
+        s.landscape = true;
+    if (given("no-page-numbers"))
+        s.pageNumbers = false;
+    if (given("no-bar-numbers"))
+        s.barNumbers = false;
+    if (given("bars-per-system")) {
+        s.uniformFill = true;
         s.barsPerSystem = m_page.barsPerSystem;
-    s.sysDistTop = m_page.sysDistTop;
-    s.sysDistBetween = m_page.sysDistBetween;
-    s.dynamicTempo = m_dynamicTempo;
+    }
+    if (given("sys-dist-top"))
+        s.sysDistTop = m_page.sysDistTop;
+    if (given("sys-dist-between"))
+        s.sysDistBetween = m_page.sysDistBetween;
+    if (m_dynamicTempo)
+        s.dynamicTempo = true;
 
     RecogExport ex;
     ex.setSettings(s);

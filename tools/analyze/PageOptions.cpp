@@ -38,6 +38,11 @@ void PageOptions::addTo(QCommandLineParser &parser) const
 
 bool PageOptions::parse(const QCommandLineParser &parser, QString *error)
 {
+    given.clear();
+    for (const QCommandLineOption &o : {m_titleOpt, m_paperOpt, m_marginsOpt, m_landscapeOpt, m_noPageNumOpt,
+                                        m_noBarNumOpt, m_barsOpt, m_distTopOpt, m_distBetweenOpt})
+        if (parser.isSet(o))
+            given.append(o.names().first());
     if (parser.isSet(m_titleOpt)) {
         title = parser.value(m_titleOpt);
         titleSet = true;

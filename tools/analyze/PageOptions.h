@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QCommandLineParser;
 
@@ -28,6 +29,8 @@ public:
     int barsPerSystem = 0; // 0: optimal fill
     int sysDistTop = 0;
     int sysDistBetween = 0;
+    // Names of the options given on the command line ("paper", "landscape", ...).
+    QStringList given;
 
 private:
     QCommandLineOption m_titleOpt, m_paperOpt, m_marginsOpt, m_landscapeOpt, m_noPageNumOpt, m_noBarNumOpt,
