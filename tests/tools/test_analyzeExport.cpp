@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "AnalyzeRun.h"
+#include "MusicXmlChecks.h"
 #include "TestSupport.h"
 
 using testing::marisco::makeTempDir;
 using testing::marisco::runTool;
-using testing::marisco::testDataPath;
 
 namespace {
 
@@ -71,12 +71,10 @@ TEST_F(AnalyzeExport, ThreeFormatsFromOneDocument)
     const QJsonObject back = QJsonDocument::fromJson(info.out).object();
     for (const QString &key : back.keys())
         EXPECT_EQ(back[key], first[key]) << key.toStdString();
-    // The MusicXML validates against the schema.
-    const QString schemaDir = testDataPath("musicxml-schema");
-    qputenv("XML_CATALOG_FILES", (schemaDir + "/catalog.xml").toLocal8Bit());
+    // The MusicXML validates against the schema, and MuseScore reads it.
     QString output;
-    EXPECT_TRUE(runTool("xmllint", {"--noout", "--nonet", "--schema", schemaDir + "/musicxml.xsd",
-                                    *dir + "/stueck.musicxml"}, &output))
+    EXPECT_TRUE(staviratest::schemaValid(*dir + "/stueck.musicxml", &output)) << output.toStdString();
+    EXPECT_TRUE(staviratest::museScoreConverts(*dir + "/stueck.musicxml", *dir + "/mscore.pdf", &output))
         << output.toStdString();
 }
 
