@@ -17,6 +17,7 @@
 class CBackgrWorkGroup;
 class CBackgrWorkProt;
 class RecogDocCom;
+class SoundManager;
 class Stavira;
 
 class Kernel : public QObject
@@ -40,6 +41,9 @@ public:
     // Null once the manager is gone.
     PluginManager *pluginManager() const { return m_pluginManager; }
     DocManager *docManager() const { return m_docManager; }
+    // The playback hub; null until the sound side is built, so every caller
+    // treats a missing sound manager as "nothing is playing".
+    SoundManager *soundManager() const { return m_soundManager; }
 
     // A progress protocol showing the text, or null without a receiver. The
     // caller owns the result and deletes it when its work is done.
@@ -55,6 +59,7 @@ private:
     Stavira *m_staviraLib = nullptr;
     QPointer<PluginManager> m_pluginManager;
     QPointer<DocManager> m_docManager;
+    SoundManager *m_soundManager = nullptr;
     RecogDocCom *m_recogDocCom = nullptr;
 };
 
