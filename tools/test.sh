@@ -52,6 +52,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_platform_staviralayout"
 ASAN_TARGETS="$ASAN_TARGETS test_document_docs test_document_create"
 # -- asan: project file
 ASAN_TARGETS="$ASAN_TARGETS test_document_project"
+# -- asan: score export
+ASAN_TARGETS="$ASAN_TARGETS test_document_export"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"

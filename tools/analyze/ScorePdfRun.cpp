@@ -1,8 +1,11 @@
 #include "ScorePdfRun.h"
 
+#include "PageOptions.h"
+
 #include "Stavira.h"
 #include "StaviraDoc.h"
 #include "StaviraPages.h"
+#include "kernel/recogDoc/RecogExport.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -19,30 +22,6 @@
 #include <cstring>
 
 namespace {
-
-struct PageOptions
-{
-    QString title;
-    bool titleSet = false;
-    QSize paper = QSize(21000, 29700);
-    QMargins margins = QMargins(2000, 2000, 2000, 2000);
-    bool landscape = false;
-    bool pageNumbers = true;
-    bool barNumbers = true;
-    int barsPerSystem = 0; // 0: optimal fill
-    int sysDistTop = 0;
-    int sysDistBetween = 0;
-};
-
-bool parseInt(const QString &text, int lo, int hi, int &out)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
-}
 
 // A copy of the score with the page settings, built as the score export
 // builds its document: template, pickup, the rest of the music, fixed bar
@@ -91,43 +70,17 @@ StaviraDoc *rebuild(Stavira &lib, const StaviraDoc &src, const PageOptions &o)
     ScorePropsSys sys;
     src.getSysProps(TSelection(), sys);
     doc->setSysProps(TSelection(), sys);
-    ScoreDivisionParams div;
-    div.uniformFill = o.barsPerSystem > 0 ? 1 : 0;
-    div.barsPerSystem = o.barsPerSystem > 0 ? o.barsPerSystem : 4;
-    doc->divideScore(TSelection(), div, false);
-    // The title and the page numbers as page objects of the print area.
-    const QMargins m = tp.margins;
-    const int width = o.landscape ? o.paper.height() : o.paper.width();
-    const int height = o.landscape ? o.paper.width() : o.paper.height();
-    auto pageText = [&](const QString &text, int size, int weight, int x, int y, int everyPage) {
-        TSelection sel(TPos::DrawObjs);
-        StaviraDrawObj *t = doc->insertNewDrawObj(sel, StaviraDrawObj::TYPE_TEXT, QString(), QByteArray(), nullptr);
-        DrawObjProps p;
-        t->getProps(p);
-        p.text = text;
-        p.fontSize = size;
-        p.fontWeight = weight;
-        p.alignment = 4;
-        p.relToPrintArea = 1;
-        p.everyPage = everyPage;
-        p.pageNumber = everyPage;
-        p.x = x;
-        p.y = y;
-        t->setProps(p);
-    };
-    const QString title = o.titleSet ? o.title : src.name();
-    if (!title.isEmpty())
-        pageText(title, 15, 75, (width - m.left() - m.right()) / 2, 600, 0);
-    if (o.pageNumbers)
-        pageText(QStringLiteral("#"), 11, 50, (width - m.left() - m.right()) / 2, height - m.top() - m.bottom() + 600, 1);
-    if (o.barNumbers) {
-        ScorePropsScore sp;
-        doc->getScoreProps(sp);
-        sp.barNumberMode = ScorePropsScore::BAR_NUMBERS_SYSTEMS;
-        sp.barNumberInterval = 8;
-        sp.barNumberFontSize = 11;
-        doc->setScoreProps(sp);
-    }
+    RecogExportSettings settings;
+    settings.title = o.titleSet ? o.title : src.name();
+    settings.pageWidth = o.paper.width();
+    settings.pageHeight = o.paper.height();
+    settings.margins = o.margins;
+    settings.landscape = o.landscape;
+    settings.pageNumbers = o.pageNumbers;
+    settings.barNumbers = o.barNumbers;
+    settings.uniformFill = o.barsPerSystem > 0;
+    settings.barsPerSystem = o.barsPerSystem > 0 ? o.barsPerSystem : 4;
+    RecogExport::addSystemsAndPageTexts(*doc, settings);
     return doc;
 }
 
@@ -154,60 +107,19 @@ int runScorePdf(int argc, char **argv)
     parser.addHelpOption();
     parser.addPositionalArgument("OUT.pdf", "The PDF file to write.");
     const QCommandLineOption scorePdfOpt("score-pdf", "The score file (.vltx) to lay out.", "IN.vltx");
-    const QCommandLineOption titleOpt("title", "Title on page 1 (default: the score's name).", "TEXT");
-    const QCommandLineOption paperOpt("paper", "Upright paper size in 1/100 mm (default 21000x29700).", "WxH");
-    const QCommandLineOption marginsOpt("margins", "Margins left, top, right, bottom in 1/100 mm.", "L,T,R,B");
-    const QCommandLineOption landscapeOpt("landscape", "Landscape pages.");
-    const QCommandLineOption noPageNumOpt("no-page-numbers", "No page numbers.");
-    const QCommandLineOption noBarNumOpt("no-bar-numbers", "No bar numbers.");
-    const QCommandLineOption barsOpt("bars-per-system", "Uniform fill with N bars per system (default: optimal).", "N");
-    const QCommandLineOption distTopOpt("sys-dist-top", "Extra staff spaces before the first system.", "N");
-    const QCommandLineOption distBetweenOpt("sys-dist-between", "Extra staff spaces between systems.", "N");
     const QCommandLineOption jsonOpt("json", "Print one JSON object on stdout.");
-    for (const QCommandLineOption &o : {scorePdfOpt, titleOpt, paperOpt, marginsOpt, landscapeOpt, noPageNumOpt,
-                                        noBarNumOpt, barsOpt, distTopOpt, distBetweenOpt, jsonOpt})
+    for (const QCommandLineOption &o : {scorePdfOpt, jsonOpt})
         parser.addOption(o);
+    PageOptions o;
+    o.addTo(parser);
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         err << "marisco-analyze: --score-pdf IN.vltx needs the PDF file to write\n";
         return 2;
     }
-    PageOptions o;
-    if (parser.isSet(titleOpt)) {
-        o.title = parser.value(titleOpt);
-        o.titleSet = true;
-    }
-    if (parser.isSet(paperOpt)) {
-        const QStringList wh = parser.value(paperOpt).split('x');
-        int w = 0, h = 0;
-        if (wh.size() != 2 || !parseInt(wh[0], 1, 99999, w) || !parseInt(wh[1], 1, 99999, h)) {
-            err << "marisco-analyze: --paper needs WxH in 1/100 mm, each 1..99999\n";
-            return 2;
-        }
-        o.paper = QSize(w, h);
-    }
-    if (parser.isSet(marginsOpt)) {
-        const QStringList v = parser.value(marginsOpt).split(',');
-        int m[4] = {0, 0, 0, 0};
-        bool ok = v.size() == 4;
-        for (int i = 0; ok && i < 4; ++i)
-            ok = parseInt(v[i], 1, 99999, m[i]);
-        if (!ok) {
-            err << "marisco-analyze: --margins needs L,T,R,B in 1/100 mm, each 1..99999\n";
-            return 2;
-        }
-        o.margins = QMargins(m[0], m[1], m[2], m[3]);
-    }
-    o.landscape = parser.isSet(landscapeOpt);
-    o.pageNumbers = !parser.isSet(noPageNumOpt);
-    o.barNumbers = !parser.isSet(noBarNumOpt);
-    if (parser.isSet(barsOpt) && !parseInt(parser.value(barsOpt), 1, 999, o.barsPerSystem)) {
-        err << "marisco-analyze: --bars-per-system needs a number from 1 to 999\n";
-        return 2;
-    }
-    if ((parser.isSet(distTopOpt) && !parseInt(parser.value(distTopOpt), -99, 99, o.sysDistTop))
-        || (parser.isSet(distBetweenOpt) && !parseInt(parser.value(distBetweenOpt), -99, 99, o.sysDistBetween))) {
-        err << "marisco-analyze: --sys-dist-top and --sys-dist-between need a number from -99 to 99\n";
+    QString optError;
+    if (!o.parse(parser, &optError)) {
+        err << optError << "\n";
         return 2;
     }
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 #include "AppStatics.h"
 #include "ConstIdentity.h"
 #include "DocumentRun.h"
+#include "ExportRun.h"
 #include "PlayRun.h"
 #include "ProjectRun.h"
 #include "ScorePdfRun.h"
@@ -250,7 +252,13 @@ int main(int argc, char **argv)
 {
     if (scorePdfWanted(argc, argv))
         return runScorePdf(argc, argv);
-    QCoreApplication app(argc, argv);
+    // A PDF export needs fonts and the PDF writer: a GUI application, offscreen.
+    const bool gui = ExportRun::needsGui(argc, argv);
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> appPtr(gui ? new QGuiApplication(argc, argv)
+                                                 : new QCoreApplication(argc, argv));
+    QCoreApplication &app = *appPtr;
     // The analysis's debug lines would mix with the tool's messages on stderr
     // (QT_LOGGING_RULES brings them back).
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
@@ -283,6 +291,8 @@ int main(int argc, char **argv)
     voiceOpts.addTo(parser);
     DocumentRun docRun;
     docRun.addTo(parser);
+    ExportRun exportRun;
+    exportRun.addTo(parser);
     const QCommandLineOption playOpt(
         "play", "Play the resynthesis once on the mixer's capture: PREFIX-wave.wav, PREFIX-events.txt.", "PREFIX");
     parser.addOption(playOpt);
@@ -338,7 +348,8 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (!toneTableOpts.parse(parser, &error) || !docRun.parse(parser, &error)) {
+    if (!toneTableOpts.parse(parser, &error) || !docRun.parse(parser, &error)
+        || !exportRun.parse(parser, &error)) {
         err << error << "\n";
         return 2;
     }
@@ -407,6 +418,13 @@ int main(int argc, char **argv)
         !writeStage(quantOpt, "quantisedFile",
                     [&](const QString &f) { return writeQuantised(doc.quantVoices(), f, &error); }))
         return 2;
+
+    if (exportRun.wanted() && !exportRun.run(doc, st.seconds, &error)) {
+        err << error << "\n";
+        return 2;
+    }
+    if (exportRun.wanted())
+        st.order.append("export");
 
     QJsonObject play;
     if (!writeStage(playOpt, "play", [&](const QString &f) { return runPlay(*doc.spectrum(0), f, play, &error); }))
@@ -511,6 +529,8 @@ int main(int argc, char **argv)
         projectRun.addAnswerJson(o);
         if (parser.isSet(playOpt))
             o["play"] = play;
+        if (exportRun.wanted())
+            o["export"] = exportRun.json();
         o["seconds"] = st.seconds;
         o["peakRssMiB"] = peakRssMiB();
         out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";

@@ -2,6 +2,7 @@
 // every written file against the MusicXML schema and through MuseScore, the
 // music read back from the file as the model holds it, and the failures.
 #include "Stavira.h"
+#include "MusicXmlChecks.h"
 #include "StaviraDoc.h"
 #include "StaviraTestScores.h"
 #include "TestSupport.h"
@@ -27,6 +28,8 @@ void PrintTo(const QString &text, std::ostream *os)
 namespace {
 
 using staviratest::chord;
+using staviratest::museScoreConverts;
+using staviratest::schemaValid;
 using staviratest::FileSizeLimit;
 using staviratest::readAll;
 using staviratest::writeAll;
@@ -34,34 +37,6 @@ using staviratest::rest;
 using testing::marisco::makeTempDir;
 using testing::marisco::runTool;
 using testing::marisco::testDataPath;
-
-// Validates against the MusicXML 4.0 schema kept under tests/data, without a network.
-bool schemaValid(const QString &path, QString *output)
-{
-    const QString dir = testDataPath("musicxml-schema");
-    qputenv("XML_CATALOG_FILES", (dir + "/catalog.xml").toLocal8Bit());
-    return runTool("xmllint", {"--noout", "--nonet", "--schema", dir + "/musicxml.xsd", path}, output);
-}
-
-// MuseScore reads the file and writes it out again as target (PDF or its own
-// uncompressed format). Each run has a home of its own, so runs side by side
-// never share MuseScore's settings.
-bool museScoreConverts(const QString &path, const QString &target, QString *output)
-{
-    const QString home = makeTempDir("mscore-home");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", home);
-    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        env.insert(var, home + "/" + var);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("mscore3", {"-o", target, path});
-    const bool finished = p.waitForFinished(300000);
-    *output = QString::fromLocal8Bit(p.readAll());
-    return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && QFileInfo(target).size() > 0;
-}
 
 QString layoutXml(const QString &staves)
 {

@@ -1,0 +1,124 @@
+#include "ExportRun.h"
+
+#include "ScoreInfo.h"
+#include "StaviraDoc.h"
+#include "kernel/recogDoc/RecogDoc.h"
+#include "kernel/recogDoc/RecogExport.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+
+#include <cstring>
+
+namespace {
+
+QString fraction(const CFraction &f)
+{
+    return QString::number(f.numerator()) + "/" + QString::number(f.denominator());
+}
+
+} // namespace
+
+ExportRun::ExportRun()
+    : m_exportOpt("export", "Export the score: FILE.vltx (score XML), FILE.musicxml or FILE.pdf.", "FILE"),
+      m_dynamicOpt("dynamic-tempo", "Export one tempo per beat instead of one for the piece.")
+{
+}
+
+void ExportRun::addTo(QCommandLineParser &parser) const
+{
+    parser.addOption(m_exportOpt);
+    parser.addOption(m_dynamicOpt);
+    m_page.addTo(parser);
+}
+
+bool ExportRun::parse(const QCommandLineParser &parser, QString *error)
+{
+    if (!m_page.parse(parser, error))
+        return false;
+    m_wanted = parser.isSet(m_exportOpt);
+    m_dynamicTempo = parser.isSet(m_dynamicOpt);
+    if (!m_wanted)
+        return true;
+    m_fileName = parser.value(m_exportOpt);
+    RecogExportSettings s;
+    s.fileName = m_fileName;
+    s.splitSuffix();
+    if (s.fileName == m_fileName) {
+        *error = "marisco-analyze: --export needs a file ending in .vltx, .musicxml or .pdf";
+        return false;
+    }
+    return true;
+}
+
+bool ExportRun::needsGui(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        QString file;
+        if (std::strcmp(argv[i], "--export") == 0 && i + 1 < argc)
+            file = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::strncmp(argv[i], "--export=", 9) == 0)
+            file = QString::fromLocal8Bit(argv[i] + 9);
+        if (file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool ExportRun::run(RecogDoc &doc, QJsonObject &seconds, QString *error)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // The document's own settings (its title among them), then the options.
+    RecogExportSettings s = doc.exportSettings();
+    s.fileName = m_fileName;
+    s.splitSuffix();
+    // Only what the command line gives replaces the document's stored values.
+    auto given = [this](const char *name) { return m_page.given.contains(QLatin1String(name)); };
+    if (given("title"))
+        s.title = m_page.title;
+    if (given("paper")) {
+        s.pageWidth = m_page.paper.width();
+        s.pageHeight = m_page.paper.height();
+    }
+    if (given("margins"))
+        s.margins = m_page.margins;
+    if (given("landscape"))
+        s.landscape = true;
+    if (given("no-page-numbers"))
+        s.pageNumbers = false;
+    if (given("no-bar-numbers"))
+        s.barNumbers = false;
+    if (given("bars-per-system")) {
+        s.uniformFill = true;
+        s.barsPerSystem = m_page.barsPerSystem;
+    }
+    if (given("sys-dist-top"))
+        s.sysDistTop = m_page.sysDistTop;
+    if (given("sys-dist-between"))
+        s.sysDistBetween = m_page.sysDistBetween;
+    if (m_dynamicTempo)
+        s.dynamicTempo = true;
+
+    RecogExport ex;
+    ex.setSettings(s);
+    const StaviraDoc *score = ex.buildDoc(&doc);
+    if (!score) {
+        *error = "marisco-analyze: the score could not be built";
+        return false;
+    }
+    QString exportError;
+    if (!ex.exportToFile(nullptr, exportError)) {
+        *error = "marisco-analyze: " + exportError;
+        return false;
+    }
+    seconds["export"] = double(timer.nsecsElapsed()) / 1e9;
+
+    static const char *const formats[] = {"vltx", "musicxml", "pdf"};
+    m_json = scoreInfoJson(*score);
+    m_json["file"] = s.fileNameWithSuffix();
+    m_json["format"] = formats[s.format];
+    m_json["pickup"] = fraction(ex.pickup());
+    m_json["contentEnd"] = fraction(ex.contentEnd());
+    return true;
+}
