@@ -26,7 +26,12 @@ if [ -z "$REC" ]; then
 else
   shift
 fi
-QUANT="build/examples/$(basename "${REC%.*}").quantised.txt"
-build/bin/marisco-analyze "$@" --quantised "$QUANT" "$REC"
+OUT="$PWD/build/examples/$(basename "${REC%.*}")"
+# The recording becomes a project, saved, with its score as MusicXML; the saved
+# project is then opened again and its score written as PDF.
+build/bin/marisco-analyze "$@" --quantised "$OUT.quantised.txt" --save "$OUT.vltmr" \
+  --export "$OUT.musicxml" "$REC"
+build/bin/marisco-analyze --export "$OUT.pdf" "$OUT.vltmr" >/dev/null
 echo "written elements (voice, start, duration, notes, flags):"
-cat "$QUANT"
+cat "$OUT.quantised.txt"
+echo "project $OUT.vltmr, MusicXML $OUT.musicxml, PDF $OUT.pdf"
