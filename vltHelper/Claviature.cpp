@@ -595,12 +595,13 @@ void Claviature::paintEvent(QPaintEvent *event)
                 continue;
             const int octaveIndex = m_cMarkerOctaves.indexOf(NoteLib::octaveOfPitch(pitch));
             const CMarker &marker = octaveIndex >= 0 ? m_cMarkers[octaveIndex] : m_cMarkerDefault;
+            const QString name = keyName(pitch);
             QFont font;
-            if (!fitLabelFont(label, keyName(pitch), m_labelPixelSize, marker.italic, &font))
+            if (!fitLabelFont(label, name, m_labelPixelSize, marker.italic, &font))
                 continue;
             p.setFont(font);
             p.setPen(marker.color);
-            p.drawText(label, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, keyName(pitch));
+            p.drawText(label, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, name);
         }
     }
 

@@ -22,16 +22,14 @@ IconLabel::IconLabel(QWidget *parent) : QWidget(parent)
 
 void IconLabel::renderPixmap()
 {
-    if (m_icon.isNull())
-        return;
-    m_pixmap = m_icon.pixmap(m_iconSize, isEnabled() ? QIcon::Normal : QIcon::Disabled, QIcon::Off);
+    m_pixmap = m_icon.isNull()
+        ? QPixmap()
+        : m_icon.pixmap(m_iconSize, isEnabled() ? QIcon::Normal : QIcon::Disabled, QIcon::Off);
 }
 
 void IconLabel::setIcon(const QIcon &icon)
 {
     m_icon = icon;
-    if (m_icon.isNull())
-        m_pixmap = QPixmap();
     renderPixmap();
     update();
 }
@@ -115,7 +113,7 @@ void IconLabel::paintEvent(QPaintEvent *)
             painter.fillRect(mark, m_hoverColor);
         }
     }
-    if (m_icon.isNull() || m_pixmap.isNull())
+    if (m_pixmap.isNull())
         return;
     const double ratio = m_pixmap.devicePixelRatio();
     const int w = roundHalfUp(m_pixmap.width() / ratio);

@@ -38,17 +38,21 @@ bool isScalableFile(const QString &fileName)
 
 MyIconEngine::~MyIconEngine() = default;
 
+QSize MyIconEngine::matchingBitmapSize(const QSize &size) const
+{
+    for (const QSize &s : m_bitmaps.availableSizes(QIcon::Normal, QIcon::Off))
+        if (s.width() == size.width() || s.height() == size.height())
+            return s;
+    return QSize();
+}
+
 const QIcon &MyIconEngine::partFor(const QSize &size) const
 {
     if (m_bitmaps.isNull())
         return m_scalable;
     if (m_scalable.isNull())
         return m_bitmaps;
-    const QList<QSize> sizes = m_bitmaps.availableSizes(QIcon::Normal, QIcon::Off);
-    for (const QSize &s : sizes)
-        if (s.width() == size.width() || s.height() == size.height())
-            return m_bitmaps;
-    return m_scalable;
+    return matchingBitmapSize(size).isValid() ? m_bitmaps : m_scalable;
 }
 
 QSize MyIconEngine::actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state)
@@ -56,9 +60,8 @@ QSize MyIconEngine::actualSize(const QSize &size, QIcon::Mode mode, QIcon::State
     HighDpiPixmapsOff off;
     if (!m_bitmaps.isNull() && !m_scalable.isNull()) {
         // A matching bitmap answers with its own size, not the one asked for.
-        for (const QSize &s : m_bitmaps.availableSizes(QIcon::Normal, QIcon::Off))
-            if (s.width() == size.width() || s.height() == size.height())
-                return s;
+        const QSize own = matchingBitmapSize(size);
+        return own.isValid() ? own : m_scalable.actualSize(size, mode, state);
     }
     return partFor(size).actualSize(size, mode, state);
 }

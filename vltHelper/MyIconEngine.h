@@ -38,6 +38,9 @@ public:
     static QImage greyImage(const QImage &image);
 
 private:
+    // The first bitmap size whose width or height is the requested one; invalid
+    // when no bitmap matches.
+    QSize matchingBitmapSize(const QSize &size) const;
     // The part that answers a request of that size.
     const QIcon &partFor(const QSize &size) const;
 
