@@ -25,6 +25,7 @@ using View = ::StaviraView;
 
 namespace {
 
+using staviratest::divideUniform;
 using staviratest::pianoPiece;
 
 class StaviraView : public ::testing::Test
@@ -33,10 +34,7 @@ protected:
     void SetUp() override
     {
         doc = pianoPiece(lib, 16);
-        ScoreDivisionParams div;
-        div.uniformFill = 1;
-        div.barsPerSystem = 4;
-        doc->divideScore(TSelection(), div, false);
+        divideUniform(doc, 4);
         view.resize(800, 600);
         view.show();
     }
