@@ -249,7 +249,6 @@ struct Ev
 
 struct StaviraEngraver::Impl
 {
-    QVector<StaffDist> dist;
     QVector<int> voiceBase; // flat index of a staff's first voice, one more than staves
     // Per staff: clef and key changes (start, value) in time order, from the
     // sign objects of the staff's voices.
@@ -262,11 +261,11 @@ StaviraEngraver::StaviraEngraver(const StaviraDoc &doc) : m_doc(doc), d(new Impl
     const StaviraLayout *lay = doc.layout();
     m_spaceHmm = effectiveSpaceHmm(lay->staffLineDistMm());
     const int n = lay->numStaves();
-    d->dist = staffDistances(*lay);
+    const QVector<StaffDist> dist = staffDistances(*lay);
     float y = 0.0f;
     for (int s = 0; s < n; ++s) {
-        m_staffTop.append(y + d->dist[s].top - 2.0f);
-        y += d->dist[s].top + d->dist[s].bottom + d->dist[s].group;
+        m_staffTop.append(y + dist[s].top - 2.0f);
+        y += dist[s].top + dist[s].bottom + dist[s].group;
     }
     m_height = y;
     d->voiceBase.append(0);
