@@ -249,7 +249,6 @@ struct Ev
 
 struct StaviraEngraver::Impl
 {
-    QVector<int> voiceBase; // flat index of a staff's first voice, one more than staves
     // Per staff: clef and key changes (start, value) in time order, from the
     // sign objects of the staff's voices.
     std::vector<std::vector<std::pair<int, Clef>>> clefs;
@@ -268,9 +267,6 @@ StaviraEngraver::StaviraEngraver(const StaviraDoc &doc) : m_doc(doc), d(new Impl
         y += dist[s].top + dist[s].bottom + dist[s].group;
     }
     m_height = y;
-    d->voiceBase.append(0);
-    for (int s = 0; s < n; ++s)
-        d->voiceBase.append(d->voiceBase.last() + lay->staffNumVoices(s));
     d->clefs.resize(size_t(n));
     d->keys.resize(size_t(n));
     for (int s = 0; s < n; ++s) {
@@ -399,7 +395,7 @@ struct Builder
                     Ev e;
                     e.staff = s;
                     e.voice = v;
-                    e.flat = d.voiceBase[s] + v;
+                    e.flat = doc.flatVoice(s, v);
                     e.index = int(it - first);
                     e.start = it->start;
                     e.obj = &*it;
