@@ -12,9 +12,10 @@
 // Counters: pages, systems.
 #include "Stavira.h"
 #include "StaviraDoc.h"
-#include "StaviraDrawObj.h"
 #include "StaviraPages.h"
 #include "StaviraView.h"
+#include "kernel/recogDoc/RecogExport.h"
+#include "kernel/recogDoc/RecogExportSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,33 +92,10 @@ StaviraDoc *pianoPiece(Stavira &lib)
     doc->getSysProps(TSelection(), sys);
     sys.tempo = 100;
     doc->setSysProps(TSelection(), sys);
-    ScoreDivisionParams div;
-    div.uniformFill = 0;
-    doc->divideScore(TSelection(), div, false);
-    auto text = [&](const QString &t, int size, int flags, int y) {
-        StaviraDrawObj *o =
-            doc->insertNewDrawObj(TSelection(TPos::DrawObjs), StaviraDrawObj::TYPE_TEXT, QString(), QByteArray(), nullptr);
-        DrawObjProps props;
-        o->getProps(props);
-        props.text = t;
-        props.fontSize = size;
-        props.fontWeight = size == 15 ? 75 : 50;
-        props.alignment = 4;
-        props.relToPrintArea = 1;
-        props.everyPage = flags;
-        props.pageNumber = flags;
-        props.x = (21000 - 2000 - 2000) / 2;
-        props.y = y;
-        o->setProps(props);
-    };
-    text(QStringLiteral("Klavierstück"), 15, 0, 600);
-    text(QStringLiteral("#"), 11, 1, 29700 - 2000 - 2000 + 600);
-    ScorePropsScore sp;
-    doc->getScoreProps(sp);
-    sp.barNumberMode = ScorePropsScore::BAR_NUMBERS_SYSTEMS;
-    sp.barNumberInterval = 8;
-    sp.barNumberFontSize = 11;
-    doc->setScoreProps(sp);
+    // The export's own last steps: optimal fill, title, page and bar numbers.
+    RecogExportSettings settings;
+    settings.title = QStringLiteral("Klavierstück");
+    RecogExport::addSystemsAndPageTexts(*doc, settings);
     return doc;
 }
 

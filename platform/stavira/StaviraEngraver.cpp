@@ -4,8 +4,6 @@
 #include "Stavira.h"
 #include "StaviraDoc.h"
 
-#include <QXmlStreamReader>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -31,58 +29,19 @@ constexpr float FIRST_NOTE_GAP = 1.2f;
 constexpr double DEFAULT_SPACE_HMM = 180.0;
 constexpr int QUARTER = Stavira::TICKS_PER_WHOLE / 4;
 
-struct StaffDist
-{
-    int top = 0;
-    int bottom = 0;
-    int group = 0;
-};
+using StaffDist = StaviraLayout::StaffDistances;
 
-// The per-staff distances of the staff layout (<staffLayout><distances top
-// bottom group>), in staff spaces; staves without any get 4 above and below.
-QVector<StaffDist> staffDistances(const QString &xml, int numStaves)
+// The distances of every staff of the layout; staves without any get 4 spaces
+// above and below, and the last staff no group distance.
+QVector<StaffDist> staffDistances(const StaviraLayout &layout)
 {
     QVector<StaffDist> out;
-    QXmlStreamReader r(xml);
-    int depth = 0;
-    bool inStaves = false, inStaff = false, sawDist = false, stavesDone = false;
-    while (!r.atEnd() && !r.hasError()) {
-        r.readNext();
-        if (r.isEndElement()) {
-            if (depth == 2 && inStaves) {
-                inStaves = false;
-                stavesDone = true;
-            }
-            if (depth == 3)
-                inStaff = false;
-            --depth;
-            continue;
-        }
-        if (!r.isStartElement())
-            continue;
-        ++depth;
-        if (depth == 2 && r.name() == QLatin1String("staves") && !stavesDone) {
-            inStaves = true;
-        } else if (depth == 3 && inStaves && r.name() == QLatin1String("staffLayout")) {
-            if (out.size() >= numStaves)
-                break;
-            out.append(StaffDist());
-            inStaff = true;
-            sawDist = false;
-        } else if (depth == 4 && inStaff && r.name() == QLatin1String("distances") && !sawDist) {
-            sawDist = true;
-            const QXmlStreamAttributes a = r.attributes();
-            // Distances beyond a page are damaged values: keep them within reach.
-            auto value = [&a](const char *key) {
-                return std::max(0, std::min(a.value(QLatin1String(key)).toInt(), 1000));
-            };
-            out.last() = StaffDist{value("top"), value("bottom"), value("group")};
-        }
+    for (int s = 0; s < layout.numStaves(); ++s) {
+        StaffDist d = layout.staffDistances(s);
+        if (d.top + d.bottom <= 0)
+            d = StaffDist{4, 4, d.group};
+        out.append(d);
     }
-    out.resize(numStaves);
-    for (StaffDist &s : out)
-        if (s.top + s.bottom <= 0)
-            s = StaffDist{4, 4, s.group};
     if (!out.isEmpty())
         out.last().group = 0;
     return out;
@@ -290,8 +249,6 @@ struct Ev
 
 struct StaviraEngraver::Impl
 {
-    QVector<StaffDist> dist;
-    QVector<int> voiceBase; // flat index of a staff's first voice, one more than staves
     // Per staff: clef and key changes (start, value) in time order, from the
     // sign objects of the staff's voices.
     std::vector<std::vector<std::pair<int, Clef>>> clefs;
@@ -303,16 +260,13 @@ StaviraEngraver::StaviraEngraver(const StaviraDoc &doc) : m_doc(doc), d(new Impl
     const StaviraLayout *lay = doc.layout();
     m_spaceHmm = effectiveSpaceHmm(lay->staffLineDistMm());
     const int n = lay->numStaves();
-    d->dist = staffDistances(lay->contentText(), n);
+    const QVector<StaffDist> dist = staffDistances(*lay);
     float y = 0.0f;
     for (int s = 0; s < n; ++s) {
-        m_staffTop.append(y + d->dist[s].top - 2.0f);
-        y += d->dist[s].top + d->dist[s].bottom + d->dist[s].group;
+        m_staffTop.append(y + dist[s].top - 2.0f);
+        y += dist[s].top + dist[s].bottom + dist[s].group;
     }
     m_height = y;
-    d->voiceBase.append(0);
-    for (int s = 0; s < n; ++s)
-        d->voiceBase.append(d->voiceBase.last() + lay->staffNumVoices(s));
     d->clefs.resize(size_t(n));
     d->keys.resize(size_t(n));
     for (int s = 0; s < n; ++s) {
@@ -441,7 +395,7 @@ struct Builder
                     Ev e;
                     e.staff = s;
                     e.voice = v;
-                    e.flat = d.voiceBase[s] + v;
+                    e.flat = doc.flatVoice(s, v);
                     e.index = int(it - first);
                     e.start = it->start;
                     e.obj = &*it;

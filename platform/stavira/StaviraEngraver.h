@@ -73,8 +73,7 @@ public:
     // The colour of a voice without colours of its own when voice colours are on.
     static QRgb voiceColor(int flatVoice);
 
-    // What the engraver reads of the document once (staff distances, voices,
-    // clef and key changes).
+    // What the engraver reads of the document once (clef and key changes).
     struct Impl;
 
 private:

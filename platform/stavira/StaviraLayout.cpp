@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 QString tr(const char *text)
@@ -16,20 +18,23 @@ struct ParsedLayout
 {
     QVector<QString> names;
     QVector<Clef> clefs;
+    QVector<StaviraLayout::StaffDistances> distances;
+    QVector<StaviraLayout::StaffSound> sounds;
     double staffLineDistMm = 0.0;
     int rootBegin = 0;
     int rootEnd = 0;
 };
 
 // Reads what the document needs of a staff layout: the staves under the root's
-// first <staves>, each with its description and the defaultClef of its first
-// <notation>, and the normal staff-line distance under the root's first
+// first <staves>, each with its description, the defaultClef of its first
+// <notation>, its first <distances> and its first <sound>, and the normal staff-line distance under the root's first
 // <distances>. DTDs are refused, so no entity can blow the text up.
 bool parseLayout(const QString &text, ParsedLayout &out, QString &reason)
 {
     QXmlStreamReader r(text);
     int depth = 0;
-    bool sawRoot = false, sawStaves = false, sawDistances = false, sawLines = false, sawNotation = false;
+    bool sawRoot = false, sawStaves = false, sawDistances = false, sawLines = false;
+    bool sawNotation = false, sawStaffDistances = false, sawSound = false;
     enum { OTHER, STAVES, DISTANCES } section = OTHER;
     bool inStaff = false;
     while (!r.atEnd()) {
@@ -73,11 +78,28 @@ bool parseLayout(const QString &text, ParsedLayout &out, QString &reason)
             }
             out.names.append(r.attributes().value(QLatin1String("description")).toString());
             out.clefs.append(Clef(Clef::TREBLE));
+            out.distances.append(StaviraLayout::StaffDistances());
+            out.sounds.append(StaviraLayout::StaffSound());
             inStaff = true;
-            sawNotation = false;
+            sawNotation = sawStaffDistances = sawSound = false;
         } else if (depth == 4 && inStaff && name == QLatin1String("notation") && !sawNotation) {
             sawNotation = true;
             out.clefs.last() = Clef::fromLayoutName(r.attributes().value(QLatin1String("defaultClef")).toString());
+        } else if (depth == 4 && inStaff && name == QLatin1String("distances") && !sawStaffDistances) {
+            sawStaffDistances = true;
+            const QXmlStreamAttributes a = r.attributes();
+            auto value = [&a](const char *key) {
+                return std::max(0, std::min(a.value(QLatin1String(key)).toInt(), 1000));
+            };
+            out.distances.last() = StaviraLayout::StaffDistances{value("top"), value("bottom"), value("group")};
+        } else if (depth == 4 && inStaff && name == QLatin1String("sound") && !sawSound) {
+            sawSound = true;
+            const QXmlStreamAttributes a = r.attributes();
+            const int instr = a.value(QLatin1String("instr")).toInt();
+            StaviraLayout::StaffSound &sound = out.sounds.last();
+            sound.instr = instr >= 0 && instr <= 127 ? instr : 0;
+            sound.percussion = a.value(QLatin1String("percussion")).toString().toLower() == QLatin1String("true");
+            sound.transpose = a.value(QLatin1String("transpose")).toInt();
         } else if (depth == 3 && section == DISTANCES && name == QLatin1String("staffLines") && !sawLines) {
             sawLines = true;
             out.staffLineDistMm = r.attributes().value(QLatin1String("normal")).toDouble();
@@ -124,6 +146,16 @@ int StaviraLayout::staffKey(int staff) const
     return staff >= 0 && staff < m_params.staffKeys.size() ? m_params.staffKeys[staff] : 0;
 }
 
+StaviraLayout::StaffDistances StaviraLayout::staffDistances(int staff) const
+{
+    return staff >= 0 && staff < m_staffDistances.size() ? m_staffDistances[staff] : StaffDistances();
+}
+
+StaviraLayout::StaffSound StaviraLayout::staffSound(int staff) const
+{
+    return staff >= 0 && staff < m_staffSounds.size() ? m_staffSounds[staff] : StaffSound();
+}
+
 bool StaviraLayout::take(const ScoreLayoutTemplateParams &params, const QString &text, QString &reason)
 {
     ParsedLayout parsed;
@@ -157,6 +189,8 @@ bool StaviraLayout::take(const ScoreLayoutTemplateParams &params, const QString 
     m_params = params;
     m_staffNames = parsed.names;
     m_staffClefs = parsed.clefs;
+    m_staffDistances = parsed.distances;
+    m_staffSounds = parsed.sounds;
     m_staffLineDistMm = parsed.staffLineDistMm;
     m_rootBegin = parsed.rootBegin;
     m_rootEnd = parsed.rootEnd;

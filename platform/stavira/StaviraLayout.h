@@ -1,8 +1,8 @@
 #pragma once
 // The layout of a score document: the staff-layout XML (root element <layout>)
 // exactly as the caller gave it, the template parameters the score was made
-// from, and what the document reads of the XML: per staff its name and clef,
-// and the staff-line distance.
+// from, and what the document reads of the XML: per staff its name, clef,
+// distances and sound, and the staff-line distance.
 #include "Clef.h"
 #include "ScoreLayoutTemplateParams.h"
 
@@ -20,6 +20,24 @@ public:
     static constexpr int MAX_STAVES = 1000;
     static constexpr int MAX_VOICES_PER_STAFF = 16;
     static constexpr int MAX_SYSTEMS = 100000;
+
+    // The space around a staff, in staff spaces (its first <distances top
+    // bottom group>; 0..1000 each, so a damaged value stays within a page; all 0
+    // when it has none).
+    struct StaffDistances
+    {
+        int top = 0;
+        int bottom = 0;
+        int group = 0;
+    };
+    // A staff's first <sound>: the instrument (0..127, else 0), whether it is
+    // percussion, and its transposition in semitones.
+    struct StaffSound
+    {
+        int instr = 0;
+        bool percussion = false;
+        int transpose = 0;
+    };
 
     explicit StaviraLayout(StaviraDoc *doc);
 
@@ -46,6 +64,9 @@ public:
     Clef staffClef(int staff) const;
     // Fifths of the staff's key.
     int staffKey(int staff) const;
+    // All 0 / the defaults for a staff that does not exist.
+    StaffDistances staffDistances(int staff) const;
+    StaffSound staffSound(int staff) const;
     // The normal distance of two staff lines, mm (<distances><staffLines normal=...>).
     double staffLineDistMm() const { return m_staffLineDistMm; }
 
@@ -65,6 +86,8 @@ private:
     ScoreLayoutTemplateParams m_params;
     QVector<QString> m_staffNames;
     QVector<Clef> m_staffClefs;
+    QVector<StaffDistances> m_staffDistances;
+    QVector<StaffSound> m_staffSounds;
     double m_staffLineDistMm = 0.0;
     int m_rootBegin = 0;
     int m_rootEnd = 0;

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -40,53 +39,6 @@ QString decimal(double v, int decimals = 2)
 int floorDiv(int a, int b)
 {
     return a >= 0 ? a / b : -((b - 1 - a) / b);
-}
-
-// What the writer needs of a staff's first sound (its instrument).
-struct StaffSound
-{
-    int instr = 0;
-    bool percussion = false;
-    int transpose = 0;
-};
-
-// The first <sound> of every staff, read from the layout as the document reads
-// its staves: the <staffLayout>s under the root's first <staves>.
-QVector<StaffSound> staffSounds(const QString &layoutText)
-{
-    QVector<StaffSound> list;
-    QXmlStreamReader r(layoutText);
-    int depth = 0;
-    bool sawStaves = false, inStaves = false, inStaff = false, sawSound = false;
-    while (!r.atEnd() && !r.hasError()) {
-        r.readNext();
-        if (r.isEndElement()) {
-            if (depth == 2)
-                inStaves = false;
-            if (depth == 3)
-                inStaff = false;
-            --depth;
-            continue;
-        }
-        if (!r.isStartElement())
-            continue;
-        ++depth;
-        if (depth == 2 && !sawStaves && r.name() == QLatin1String("staves")) {
-            sawStaves = inStaves = true;
-        } else if (depth == 3 && inStaves && r.name() == QLatin1String("staffLayout")) {
-            list.append(StaffSound());
-            inStaff = true;
-            sawSound = false;
-        } else if (depth == 4 && inStaff && !sawSound && r.name() == QLatin1String("sound")) {
-            sawSound = true;
-            const QXmlStreamAttributes a = r.attributes();
-            const int instr = a.value(QLatin1String("instr")).toInt();
-            list.last().instr = instr >= 0 && instr <= 127 ? instr : 0;
-            list.last().percussion = a.value(QLatin1String("percussion")).toString().toLower() == QLatin1String("true");
-            list.last().transpose = a.value(QLatin1String("transpose")).toInt();
-        }
-    }
-    return list;
 }
 
 // Diatonic steps of a transposition by semitones: the usual interval for each
@@ -191,7 +143,6 @@ public:
         m_bars = d.barStarts();
         m_end = d.contentEnd();
         m_hasPickup = d.pickupTicks() > 0 && d.barTicks() > 0;
-        m_sounds = staffSounds(layout.contentText());
         collectBarlines();
 
         w.writeStartDocument();
@@ -323,7 +274,7 @@ private:
                                                                           : QStringLiteral("normal"));
     }
 
-    StaffSound sound(int staff) const { return staff < m_sounds.size() ? m_sounds[staff] : StaffSound(); }
+    StaviraLayout::StaffSound sound(int staff) const { return d.layout()->staffSound(staff); }
 
     void writePartList()
     {
@@ -689,7 +640,6 @@ private:
     std::vector<int> m_bars;
     int m_end = 0;
     bool m_hasPickup = false;
-    QVector<StaffSound> m_sounds;
     std::map<int, const StaviraDoc::FixedBarline *> m_leftBarlines, m_rightBarlines;
     std::vector<const StaviraDoc::FixedBarline *> m_middleBarlines;
     // Where the writing stands in the current measure, and the furthest it got.

@@ -50,8 +50,9 @@ StaviraView::StaviraView(QWidget *parent)
         if (s == QScroller::Dragging || s == QScroller::Scrolling)
             markManualScroll();
     });
+    // The view frames its pages unless told otherwise.
     StaviraPages::Look look;
-    look.pageFrame = m_pageFrame;
+    look.pageFrame = true;
     m_pages->setLook(look);
     applyTransform();
     layoutScene();
@@ -188,7 +189,7 @@ QPixmap StaviraView::pagePixmap(int page)
     if (px.isEmpty() || qint64(px.width()) * px.height() > MAX_CACHED_PIXELS)
         return QPixmap();
     QPixmap pm(px);
-    pm.fill(m_paperColor);
+    pm.fill(m_pages->look().paper);
     QPainter p(&pm);
     p.scale(s, s);
     m_pages->paintPage(&p, page);
@@ -328,7 +329,6 @@ void StaviraView::setPixelCache(bool on)
 
 void StaviraView::setPaperColor(const QColor &c)
 {
-    m_paperColor = c;
     StaviraPages::Look look = m_pages->look();
     look.paper = c;
     m_pages->setLook(look);
@@ -349,7 +349,6 @@ void StaviraView::setNoPageGroundColor(const QColor &c)
 
 void StaviraView::setColorMode(bool on)
 {
-    m_colorMode = on;
     StaviraPages::Look look = m_pages->look();
     look.voiceColors = on;
     m_pages->setLook(look);
@@ -358,7 +357,6 @@ void StaviraView::setColorMode(bool on)
 
 void StaviraView::setPrintFrameVisible(bool on)
 {
-    m_printFrame = on;
     StaviraPages::Look look = m_pages->look();
     look.printFrame = on;
     m_pages->setLook(look);
@@ -367,7 +365,6 @@ void StaviraView::setPrintFrameVisible(bool on)
 
 void StaviraView::setPageFrameVisible(bool on)
 {
-    m_pageFrame = on;
     StaviraPages::Look look = m_pages->look();
     look.pageFrame = on;
     m_pages->setLook(look);
@@ -376,7 +373,6 @@ void StaviraView::setPageFrameVisible(bool on)
 
 void StaviraView::setSystemBarVisible(bool on)
 {
-    m_systemBar = on;
     StaviraPages::Look look = m_pages->look();
     look.systemBar = on;
     m_pages->setLook(look);

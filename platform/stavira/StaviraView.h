@@ -223,14 +223,9 @@ private:
     int m_pageGap = 500;
     bool m_pixelCache = false;
     bool m_tileMode = false;
-    QColor m_paperColor = Qt::white;
     QColor m_groundColor = QColor(0xe8, 0xe8, 0xe8);
     QColor m_noPageGroundColor = QColor(0xe8, 0xe8, 0xe8);
-    bool m_colorMode = false;
     int m_distBarsShowMode = 0;
-    bool m_printFrame = false;
-    bool m_pageFrame = true;
-    bool m_systemBar = true;
 
     int m_cursorFlags = CURSOR_CARET | CURSOR_SELECTION;
     QColor m_cursorColor = QColor(0x00, 0x50, 0xc8);

@@ -173,4 +173,14 @@ inline StaviraDoc *pianoPiece(Stavira &lib, int bars, int key = 0, bool signs = 
     return doc;
 }
 
+// Divides the whole score into systems of barsPerSystem bars each (the pickup
+// bar apart from them); false when the division failed.
+inline bool divideUniform(StaviraDoc *doc, int barsPerSystem)
+{
+    ScoreDivisionParams div;
+    div.uniformFill = 1;
+    div.barsPerSystem = barsPerSystem;
+    return doc->divideScore(TSelection(), div, false);
+}
+
 } // namespace staviratest

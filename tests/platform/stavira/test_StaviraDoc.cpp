@@ -72,6 +72,43 @@ TEST_F(StaviraDocTest, LayoutKeepsTheTextAsGivenAndReadsStaves)
     EXPECT_DOUBLE_EQ(doc->staffLineDist(TPos()), 180.0);
 }
 
+// Each staff's first <distances> and first <sound> count; damaged values are
+// held within reach; a second <staves> and a staff's later elements are not
+// read.
+TEST_F(StaviraDocTest, LayoutReadsEachStaffsDistancesAndSound)
+{
+    const QByteArray xml = "<layout><distances><staffLines normal=\"1.8\"/></distances><staves>"
+                           "<staffLayout><distances top=\"5\" bottom=\"3\" group=\"2\"/><distances top=\"9\"/>"
+                           "<sound instr=\"71\" transpose=\"-2\"/><sound instr=\"5\"/></staffLayout>"
+                           "<staffLayout><distances top=\"-4\" bottom=\"99999\"/>"
+                           "<sound instr=\"300\" percussion=\"TRUE\"/></staffLayout>"
+                           "<staffLayout/></staves>"
+                           "<staves><staffLayout><distances top=\"7\"/><sound instr=\"9\"/></staffLayout></staves>"
+                           "</layout>";
+    StaviraDoc *doc = lib.createEmptyDoc("doc");
+    ScoreLayoutTemplateParams p;
+    p.voicesPerStaff = {1, 1, 1};
+    ASSERT_TRUE(doc->layout()->createEmptyTemplate(p, xml)) << lib.lastError().toStdString();
+    const StaviraLayout &layout = *doc->layout();
+    ASSERT_EQ(layout.numStaves(), 3);
+    const struct
+    {
+        int top, bottom, group, instr;
+        bool percussion;
+        int transpose;
+    } rows[] = {{5, 3, 2, 71, false, -2}, {0, 1000, 0, 0, true, 0}, {0, 0, 0, 0, false, 0}, {0, 0, 0, 0, false, 0}};
+    for (int s = 0; s < 4; ++s) {
+        const StaviraLayout::StaffDistances d = layout.staffDistances(s);
+        const StaviraLayout::StaffSound sound = layout.staffSound(s);
+        EXPECT_EQ(d.top, rows[s].top) << s;
+        EXPECT_EQ(d.bottom, rows[s].bottom) << s;
+        EXPECT_EQ(d.group, rows[s].group) << s;
+        EXPECT_EQ(sound.instr, rows[s].instr) << s;
+        EXPECT_EQ(sound.percussion, rows[s].percussion) << s;
+        EXPECT_EQ(sound.transpose, rows[s].transpose) << s;
+    }
+}
+
 TEST(Clef, LayoutWordsGiveTheirCodes)
 {
     const struct

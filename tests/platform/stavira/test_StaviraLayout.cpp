@@ -12,6 +12,7 @@
 namespace {
 
 using staviratest::chord;
+using staviratest::divideUniform;
 using staviratest::pianoPiece;
 using staviratest::rest;
 
@@ -131,10 +132,7 @@ TEST_P(StaviraDocTime, TimesFollowTheSystemsAndRoundTrip)
     const TimeCase &c = GetParam();
     Stavira lib;
     StaviraDoc *doc = pianoPiece(lib, 10);
-    ScoreDivisionParams div;
-    div.uniformFill = 1;
-    div.barsPerSystem = 2;
-    ASSERT_TRUE(doc->divideScore(TSelection(), div, false));
+    ASSERT_TRUE(divideUniform(doc, 2));
     ASSERT_EQ(doc->numSystems(), 5);
     ASSERT_EQ(doc->systemAbsTime0(1), PICKUP + 2 * BAR);
     int system = -1, sysTime = -1;
@@ -225,10 +223,7 @@ TEST(StaviraPageLayout, SystemsStandTheDistancesApartAndFillPages)
 {
     Stavira lib;
     StaviraDoc *doc = pianoPiece(lib, 40);
-    ScoreDivisionParams div;
-    div.uniformFill = 1;
-    div.barsPerSystem = 2;
-    ASSERT_TRUE(doc->divideScore(TSelection(), div, false));
+    ASSERT_TRUE(divideUniform(doc, 2));
     StaviraEngraver eng(*doc);
     StaviraPageLayout lay(*doc, eng);
     const double space = 180.0;
@@ -263,10 +258,7 @@ TEST(StaviraPageLayout, TitleOnTheFirstPageAndANumberOnEvery)
 {
     Stavira lib;
     StaviraDoc *doc = pianoPiece(lib, 40);
-    ScoreDivisionParams div;
-    div.uniformFill = 1;
-    div.barsPerSystem = 2;
-    doc->divideScore(TSelection(), div, false);
+    divideUniform(doc, 2);
     const ScoreLayoutTemplateParams &tp = doc->layout()->templateParams();
     const int printW = 21000 - 2000 - 2000, printH = 29700 - 2000 - 2000;
     auto text = [&](const QString &s, int x, int y, int flags) {
@@ -403,10 +395,7 @@ TEST(StaviraEngraver, SignsStartEverySystemAndTheTimeTheFirst)
 {
     Stavira lib;
     StaviraDoc *doc = pianoPiece(lib, 8, -3, false);
-    ScoreDivisionParams div;
-    div.uniformFill = 1;
-    div.barsPerSystem = 4;
-    doc->divideScore(TSelection(), div, false);
+    divideUniform(doc, 4);
     StaviraEngraver eng(*doc);
     for (int s = 0; s < doc->numSystems(); ++s) {
         StaviraEngraver::Frame f;
@@ -500,10 +489,7 @@ TEST(StaviraEngraver, BeamsByBeatTiesAcrossSystemsAndTuplets)
 {
     Stavira lib;
     StaviraDoc *doc = pianoPiece(lib, 4);
-    ScoreDivisionParams div;
-    div.uniformFill = 1;
-    div.barsPerSystem = 2;
-    doc->divideScore(TSelection(), div, false);
+    divideUniform(doc, 2);
     ASSERT_EQ(doc->numSystems(), 2);
     StaviraEngraver eng(*doc);
     const EngravedSystem s0 = eng.engrave(0, StaviraEngraver::Frame());
@@ -549,10 +535,7 @@ TEST(StaviraEngraver, OctaveClefsAndBarNumbersAtSystemStarts)
         bars << chord(0, {30});
     ASSERT_TRUE(doc->insertChordSequence({TPos(0, 0, 0, 0, 0, 0, 0)}, {bars}, ScorePropsChordsTupletsMeta(), {},
                                          QString(), false, false));
-    ScoreDivisionParams div;
-    div.uniformFill = 1;
-    div.barsPerSystem = 2;
-    doc->divideScore(TSelection(), div, false);
+    divideUniform(doc, 2);
     ScorePropsScore sp;
     sp.barNumberMode = ScorePropsScore::BAR_NUMBERS_SYSTEMS;
     sp.barNumberInterval = 8;

@@ -15,6 +15,7 @@
 
 namespace {
 
+using staviratest::divideUniform;
 using staviratest::pianoPiece;
 
 // A page painted at 0.05 pixels per 1/100 mm (0.5 pixels per mm).
@@ -89,10 +90,7 @@ TEST(StaviraPages, FollowsTheDocumentAndLetsGoOfIt)
     StaviraPages pages;
     pages.setDoc(doc);
     const int undivided = pages.numPages();
-    ScoreDivisionParams div;
-    div.uniformFill = 1;
-    div.barsPerSystem = 1;
-    doc->divideScore(TSelection(), div, false);
+    divideUniform(doc, 1);
     EXPECT_GT(pages.numPages(), undivided);
     EXPECT_EQ(pages.system(doc->numSystems() - 1)->system, doc->numSystems() - 1);
     EXPECT_EQ(pages.system(doc->numSystems()), nullptr);
@@ -105,10 +103,7 @@ TEST(StaviraPages, WritesOnePdfPagePerPage)
 {
     Stavira lib;
     StaviraDoc *doc = pianoPiece(lib, 40);
-    ScoreDivisionParams div;
-    div.uniformFill = 1;
-    div.barsPerSystem = 2;
-    doc->divideScore(TSelection(), div, false);
+    divideUniform(doc, 2);
     StaviraPages pages;
     pages.setDoc(doc);
     ASSERT_GE(pages.numPages(), 2);

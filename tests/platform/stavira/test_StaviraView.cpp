@@ -25,6 +25,7 @@ using View = ::StaviraView;
 
 namespace {
 
+using staviratest::divideUniform;
 using staviratest::pianoPiece;
 
 class StaviraView : public ::testing::Test
@@ -33,10 +34,7 @@ protected:
     void SetUp() override
     {
         doc = pianoPiece(lib, 16);
-        ScoreDivisionParams div;
-        div.uniformFill = 1;
-        div.barsPerSystem = 4;
-        doc->divideScore(TSelection(), div, false);
+        divideUniform(doc, 4);
         view.resize(800, 600);
         view.show();
     }
@@ -167,6 +165,38 @@ TEST_F(StaviraView, StripPagesAreFilledWhenTheyAreDrawn)
         EXPECT_NEAR(boxes[size_t(page)].height(), 50 * 72 / 25.4, 1.0) << page;
     }
     EXPECT_FALSE(view.savePDF(nullptr));
+}
+
+// Paper colour and voice colours reach the drawn page, through the page cache
+// and without it.
+TEST_F(StaviraView, LookSettingsReachTheDrawnPages)
+{
+    view.setDoc(doc);
+    view.setZoom(2.0);
+    const QRectF head = view.noteObjItemRect(TPos(1, 0, 0, 0, 0, 0, 0), 0, false);
+    ASSERT_TRUE(head.isValid());
+    view.centerOn(head.center());
+    for (bool cache : {false, true}) {
+        SCOPED_TRACE(cache ? "cached" : "uncached");
+        view.setPixelCache(cache);
+        view.setPaperColor(QColor(255, 255, 0));
+        view.setColorMode(false);
+        QImage img = view.viewport()->grab().toImage();
+        // Paper in the left margin beside the head, ink black on the head.
+        const QPointF margin(1000, head.center().y());
+        const QColor paper = img.pixelColor(at(margin));
+        EXPECT_EQ(paper, QColor(255, 255, 0));
+        const QColor plain = img.pixelColor(at(head.center()));
+        EXPECT_LT(plain.lightness(), 80);
+        EXPECT_LT(std::abs(plain.blue() - plain.red()), 40);
+        view.setColorMode(true);
+        img = view.viewport()->grab().toImage();
+        // The first voice's colour is a blue.
+        const QColor colored = img.pixelColor(at(head.center()));
+        EXPECT_GT(colored.blue() - colored.red(), 60);
+        view.setPaperColor(Qt::white);
+        EXPECT_EQ(view.viewport()->grab().toImage().pixelColor(at(margin)), QColor(Qt::white));
+    }
 }
 
 TEST_F(StaviraView, CaretAndObjectRectanglesInSceneUnits)
