@@ -41,6 +41,7 @@ fi
 
 # The music font Bravura (SMuFL, OFL) from the npm registry, installed once into
 # npm's global folder, where the build looks for bravura.otf and metadata.json.
+# Only its files are wanted: no package script runs.
 BRAVURA_PKG="@vexflow-fonts/bravura@1.0.2"
 BRAVURA_DIR="$(npm root -g)/@vexflow-fonts/bravura"
 if [ -f "$BRAVURA_DIR/bravura.otf" ] && [ -f "$BRAVURA_DIR/metadata.json" ]; then
@@ -49,5 +50,5 @@ else
   echo "setup: installing the music font $BRAVURA_PKG"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO npm install -g --no-fund --no-audit "$BRAVURA_PKG"
+  $SUDO npm install -g --no-fund --no-audit --ignore-scripts "$BRAVURA_PKG"
 fi

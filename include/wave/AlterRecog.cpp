@@ -46,9 +46,8 @@ AlterRecog::Votes AlterRecog::votesFor(int fifths, int pitch)
 
 int AlterRecog::recogAlter(int fifths, int pitch, const QVector<double> &ampl, double *confidenceOut)
 {
-    if (fifths < -6 || fifths > 6)
-        ERR("AlterRecog::recogAlter - Invalid key");
+    const Votes votes = votesFor(fifths, pitch); // checks the key
     if (ampl.size() != 12)
         ERR("AlterRecog::recogAlter - Invalid ampl vector length");
-    return vote(votesFor(fifths, pitch), ampl.constData(), confidenceOut);
+    return vote(votes, ampl.constData(), confidenceOut);
 }

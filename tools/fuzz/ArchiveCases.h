@@ -3,7 +3,7 @@
 // archive routine on a value with some content, so the same routine writes a
 // seed and reads an input. The variants hold the voice table's
 // "VoiceValuesUserData" and a stand-in for the GUI's "RecogViewGuiData" (not
-// built yet), with stream operators through the archive as its will be.
+// built yet), whose stream operators go through the archive as the real ones will.
 #include <vector>
 
 struct SerArchive;

@@ -126,19 +126,18 @@ class WmReaderFormatChange : public ::testing::TestWithParam<ChangeCase>
 TEST_P(WmReaderFormatChange, DeliversEverySecondInTheAnnouncedFormat)
 {
     const ChangeCase &c = GetParam();
-    const QString dir = makeTempDir("wmreader-change");
     QStringList parts;
     for (const char *part : {c.first, c.second}) {
         const QStringList f = QString(part).split(':');
-        const QString mp3 = dir + QString("/part%1.mp3").arg(parts.size());
-        ASSERT_TRUE(runTool("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                       "sine=frequency=440:duration=1:sample_rate=" + f[1], "-ac", f[0], "-c:a",
-                                       "libmp3lame", "-b:a", "64k", mp3}));
+        const QString mp3 = makeFile(QString("second-%1-%2.mp3").arg(f[0], f[1]),
+                                     {"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=" + f[1], "-ac",
+                                      f[0], "-c:a", "libmp3lame", "-b:a", "64k"});
+        ASSERT_FALSE(mp3.isEmpty());
         parts << mp3;
     }
-    const QString path = dir + "/changing.wma";
-    ASSERT_TRUE(runTool("ffmpeg", {"-loglevel", "error", "-y", "-i", "concat:" + parts.join('|'), "-c:a", "copy",
-                                   "-f", "asf", path}));
+    const QString path = makeFile(QString("changing-%1.wma").arg(c.name),
+                                  {"-i", "concat:" + parts.join('|'), "-c:a", "copy", "-f", "asf"});
+    ASSERT_FALSE(path.isEmpty());
     Recorder rec;
     WmWaveFormat format;
     deliverWhole(path, rec, format);
