@@ -28,7 +28,6 @@ constexpr int CHOOSER_FLAGS_PLAIN = 2162688;
 ScoreSound::ScoreSound(const QString &language, QObject *parent)
     : QObject(parent)
     , m_language(language)
-    , m_callTable(new CallTable)
 {
     // Registered here, by the program, before any module runs: a registration made
     // by the module would point into a library that is unloaded later.
@@ -43,12 +42,11 @@ ScoreSound::~ScoreSound()
         QCoreApplication::removePostedEvents(this);
         call<EP_EXIT>();
         qDebug() << "unloading DLL";
-        m_callTable->library->unload();
+        m_callTable.library->unload();
         qDebug() << "deleting DLL instance";
-        delete m_callTable->library;
-        m_callTable->library = nullptr;
+        delete m_callTable.library;
+        m_callTable.library = nullptr;
     }
-    delete m_callTable;
 }
 
 int ScoreSound::moduleLanguageCode(const QString &language)
@@ -67,7 +65,7 @@ bool ScoreSound::init(const QStringList &folders, bool initFlag)
     for (const QString &folder : folders) {
         const QString path = folder + "/vlttune";
         qDebug() << "ScoreSound::init, before OpenDll - path:" << path;
-        if (OpenDll(*m_callTable, path, languageCode) == 0) {
+        if (OpenDll(m_callTable, path, languageCode) == 0) {
             m_loaded = true;
             qDebug() << QString("vlttune-Bibliothek %1 erfolgreich geladen.").arg(path);
             break;

@@ -125,7 +125,7 @@ private:
     template <int N, typename... A>
     auto call(A... args) const
     {
-        return VltTune::callEntry<N>(m_callTable->entries[size_t(N)], args...);
+        return VltTune::callEntry<N>(m_callTable.entries[size_t(N)], args...);
     }
 
     // Loads the library at path into the table: 0, or -1 with every slot empty.
@@ -143,7 +143,7 @@ private:
     QString m_lastError;
     bool m_loaded = false;
     bool m_initFlag = false;
-    CallTable *m_callTable;
+    CallTable m_callTable;
     int m_soundFlagMask = 111;
     int m_soundFlags = 0;
     bool m_mustReload = false;
