@@ -15,13 +15,6 @@ namespace {
 
 using namespace VltTune;
 
-// The stub of every slot the module leaves empty; never called through another
-// type (the call helper answers in its place).
-intptr_t stubEntry()
-{
-    return -1;
-}
-
 // Options set after loading: (value, mask) pairs.
 constexpr int OPTION_INIT_FLAG = 33554432;
 constexpr int SOUND_SETUP_ONE = 1;
@@ -35,12 +28,10 @@ constexpr int CHOOSER_FLAGS_PLAIN = 2162688;
 ScoreSound::ScoreSound(const QString &language, QObject *parent)
     : QObject(parent)
     , m_language(language)
-    , m_callTable(new CallTable)
 {
     // Registered here, by the program, before any module runs: a registration made
     // by the module would point into a library that is unloaded later.
     qRegisterMetaType<VltTune::VltFilePos>("VltTune::VltFilePos");
-    clearTable(*m_callTable);
 }
 
 ScoreSound::~ScoreSound()
@@ -49,24 +40,13 @@ ScoreSound::~ScoreSound()
         if (m_moduleObject)
             m_moduleObject->disconnect(this);
         QCoreApplication::removePostedEvents(this);
-        call<ExitFn>(EP_EXIT);
+        call<EP_EXIT>();
         qDebug() << "unloading DLL";
-        m_callTable->library->unload();
+        m_callTable.library->unload();
         qDebug() << "deleting DLL instance";
-        delete m_callTable->library;
-        m_callTable->library = nullptr;
+        delete m_callTable.library;
+        m_callTable.library = nullptr;
     }
-    delete m_callTable;
-}
-
-VltTune::EntryFn ScoreSound::stub()
-{
-    return reinterpret_cast<EntryFn>(&stubEntry);
-}
-
-void ScoreSound::clearTable(CallTable &table)
-{
-    table.entries.fill(stub());
 }
 
 int ScoreSound::moduleLanguageCode(const QString &language)
@@ -85,7 +65,7 @@ bool ScoreSound::init(const QStringList &folders, bool initFlag)
     for (const QString &folder : folders) {
         const QString path = folder + "/vlttune";
         qDebug() << "ScoreSound::init, before OpenDll - path:" << path;
-        if (OpenDll(*m_callTable, path, languageCode) == 0) {
+        if (OpenDll(m_callTable, path, languageCode) == 0) {
             m_loaded = true;
             qDebug() << QString("vlttune-Bibliothek %1 erfolgreich geladen.").arg(path);
             break;
@@ -98,13 +78,13 @@ bool ScoreSound::init(const QStringList &folders, bool initFlag)
     }
 
     if (m_initFlag)
-        call<SetOptionFn>(EP_SET_OPTION, OPTION_INIT_FLAG, OPTION_INIT_FLAG);
-    call<SetOptionFn>(EP_SET_OPTION, 256, 0);
-    call<SetOptionFn>(EP_SET_OPTION, 2560, 0);
-    call<SetOptionFn>(EP_SET_OPTION, 4096, 4096);
-    m_soundFlags = call<SoundFlagsFn>(EP_SOUND_FLAGS) & m_soundFlagMask;
-    call<SetTempoFn>(EP_SET_TEMPO, -1.0, 1.0);
-    QObject *object = call<ModuleObjectFn>(EP_MODULE_OBJECT);
+        call<EP_SET_OPTION>(OPTION_INIT_FLAG, OPTION_INIT_FLAG);
+    call<EP_SET_OPTION>(256, 0);
+    call<EP_SET_OPTION>(2560, 0);
+    call<EP_SET_OPTION>(4096, 4096);
+    m_soundFlags = call<EP_SOUND_FLAGS>() & m_soundFlagMask;
+    call<EP_SET_TEMPO>(-1.0, 1.0);
+    QObject *object = call<EP_MODULE_OBJECT>();
     if (object && object != reinterpret_cast<QObject *>(intptr_t(-1))) {
         m_moduleObject = object;
         connect(object, SIGNAL(VltFileChangedQueued(int, VltTune::VltFilePos)), this,
@@ -117,7 +97,7 @@ bool ScoreSound::init(const QStringList &folders, bool initFlag)
 int ScoreSound::OpenDll(CallTable &table, const QString &path, int languageCode)
 {
     qDebug() << QString("language=%1i").arg(languageCode);
-    clearTable(table);
+    table.entries.fill(nullptr);
     // The module links what it uses (FluidSynth, Qt): there are no companion
     // libraries to load before it on this platform.
     qDebug() << "OpenDll: no companion libraries to load";
@@ -134,16 +114,11 @@ int ScoreSound::OpenDll(CallTable &table, const QString &path, int languageCode)
         delete library;
         return -1;
     }
-    for (int n = 0; n < std::min(count, ENTRY_COUNT); ++n)
-        if (entries[n])
-            table.entries[size_t(n)] = entries[n];
+    std::copy_n(entries, std::min(count, ENTRY_COUNT), table.entries.begin());
     table.library = library;
 
-    auto call = [&table](int n) { return table.entries[size_t(n)] == stub() ? EntryFn() : table.entries[size_t(n)]; };
-    if (EntryFn e = call(EP_SET_LANGUAGE))
-        reinterpret_cast<SetLanguageFn>(e)(qint16(languageCode));
-    if (EntryFn e = call(EP_INIT))
-        reinterpret_cast<InitFn>(e)();
+    callEntry<EP_SET_LANGUAGE>(table.entries[EP_SET_LANGUAGE], qint16(languageCode));
+    callEntry<EP_INIT>(table.entries[EP_INIT]);
     return 0;
 }
 
@@ -158,7 +133,7 @@ QString ScoreSound::version()
         return QString();
     quint32 v = 0;
     int reserved = 0;
-    if (call<VersionFn>(EP_VERSION, &v, &reserved) < 0)
+    if (call<EP_VERSION>(&v, &reserved) < 0)
         return QString();
     return QString("%1.%2.%3.%4").arg(v >> 24).arg((v >> 16) & 0xff).arg((v >> 8) & 0xff).arg(v & 0xff);
 }
@@ -214,14 +189,14 @@ int ScoreSound::createVoice(const ScoreSoundSound &sound, QString *device)
     const VoiceRecord rec = voiceRecordOf(sound);
     const QByteArray bytes = rec.encode();
     const int handle =
-        qint16(call<CreateVoiceFn>(EP_CREATE_VOICE, reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()));
+        qint16(call<EP_CREATE_VOICE>(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()));
     if (handle < 0) {
         m_lastError = tr("Fehler beim Erstellen einer vlttune-Stimme.");
         return -1;
     }
-    if (call<LoadSoundsFn>(EP_LOAD_SOUNDS, handle) < 0) {
+    if (call<EP_LOAD_SOUNDS>(handle) < 0) {
         m_lastError = tr("Fehler/Abbruch beim Laden der Klänge.");
-        call<DeleteVoiceFn>(EP_DELETE_VOICE, handle);
+        call<EP_DELETE_VOICE>(handle);
         return -1;
     }
     SoundRecord description;
@@ -237,9 +212,7 @@ bool ScoreSound::describe(const VltTune::SoundRecord &sound, int flags, VltTune:
     QByteArray out = SoundRecord().encode();
     out.append(QByteArray(RECORD_CAPACITY - out.size(), '\0'));
     auto *p = reinterpret_cast<uchar *>(out.data());
-    return call<DescribeFn>(EP_DESCRIBE, reinterpret_cast<const uchar *>(in.constData()), in.size(), p, out.size(),
-                            flags)
-        == 0
+    return call<EP_DESCRIBE>(reinterpret_cast<const uchar *>(in.constData()), in.size(), p, out.size(), flags) == 0
         && SoundRecord::decode(p, out.size(), description);
 }
 
@@ -254,7 +227,7 @@ bool ScoreSound::selectVoiceSound(ScoreSoundSound &sound, QWidget *widget, bool 
     buf.append(QByteArray(RECORD_CAPACITY - buf.size(), '\0'));
     auto *p = reinterpret_cast<uchar *>(buf.data());
     const int flags = flagA ? CHOOSER_FLAGS_A : (flagB ? CHOOSER_FLAGS_B : CHOOSER_FLAGS_PLAIN);
-    if (call<ChooseSoundFn>(EP_CHOOSE_SOUND, widget ? widget->window() : nullptr, &rect, flags, p, buf.size()) <= 0)
+    if (call<EP_CHOOSE_SOUND>(widget ? widget->window() : nullptr, &rect, flags, p, buf.size()) <= 0)
         return false;
     VoiceRecord chosen;
     if (!VoiceRecord::decode(p, buf.size(), &chosen))
@@ -277,7 +250,7 @@ void ScoreSound::soundDescription(const ScoreSoundSound &sound, QString &text1, 
 void ScoreSound::deleteVoice(int handle)
 {
     if (m_loaded && handle >= 0)
-        call<DeleteVoiceFn>(EP_DELETE_VOICE, handle);
+        call<EP_DELETE_VOICE>(handle);
 }
 
 void ScoreSound::setVoiceVolPan(int handle, int volume, int pan)
@@ -287,14 +260,14 @@ void ScoreSound::setVoiceVolPan(int handle, int volume, int pan)
     QByteArray buf(RECORD_CAPACITY, '\0');
     auto *p = reinterpret_cast<uchar *>(buf.data());
     VoiceRecord rec;
-    if (call<GetVoiceFn>(EP_GET_VOICE, handle, p, buf.size()) != 0 || !VoiceRecord::decode(p, buf.size(), &rec))
+    if (call<EP_GET_VOICE>(handle, p, buf.size()) != 0 || !VoiceRecord::decode(p, buf.size(), &rec))
         return;
     if (volume != UNCHANGED)
         rec.volume = quint8(std::clamp(volume, 0, 127));
     if (pan != UNCHANGED)
         rec.pan = qint8(std::clamp(pan, -64, 63));
     const QByteArray out = rec.encode();
-    call<SetVoiceFn>(EP_SET_VOICE, handle, reinterpret_cast<const uchar *>(out.constData()), out.size());
+    call<EP_SET_VOICE>(handle, reinterpret_cast<const uchar *>(out.constData()), out.size());
 }
 
 void ScoreSound::notesOff(const QVector<int> &noteHandles)
@@ -305,7 +278,7 @@ void ScoreSound::notesOff(const QVector<int> &noteHandles)
     handles.reserve(noteHandles.size());
     for (int h : noteHandles)
         handles << qint16(h);
-    call<NotesOffFn>(EP_NOTES_OFF, handles.size(), handles.constData());
+    call<EP_NOTES_OFF>(handles.size(), handles.constData());
 }
 
 QVector<int> ScoreSound::notesOn(const QVector<ScoreSoundNote> &notes)
@@ -321,8 +294,7 @@ QVector<int> ScoreSound::notesOn(const QVector<ScoreSoundNote> &notes)
         r.noteHandle = -1;
     }
     if (m_loaded && !records.isEmpty())
-        call<NotesOnFn>(EP_NOTES_ON, records.size(), reinterpret_cast<uchar *>(records.data()),
-                        int(sizeof(NoteOnRecord)), -1);
+        call<EP_NOTES_ON>(records.size(), reinterpret_cast<uchar *>(records.data()), int(sizeof(NoteOnRecord)), -1);
     QVector<int> handles;
     handles.reserve(records.size());
     for (const NoteOnRecord &r : records)
@@ -334,7 +306,7 @@ QWidget *ScoreSound::templateEditor(int arg)
 {
     if (!m_loaded)
         return nullptr;
-    QWidget *w = call<TemplateEditorFn>(EP_TEMPLATE_EDITOR, arg);
+    QWidget *w = call<EP_TEMPLATE_EDITOR>(arg);
     return w == reinterpret_cast<QWidget *>(intptr_t(-1)) ? nullptr : w;
 }
 
@@ -345,8 +317,7 @@ bool ScoreSound::showSoundFontDlg(QWidget *parent, bool flag, const QString &tit
         return false;
     }
     const int mode = flag ? SOUND_FONT_DLG_ALWAYS : SOUND_FONT_DLG_OFFER;
-    call<SoundFontDlgFn>(EP_SOUND_FONT_DLG, parent, mode, text.isEmpty() ? nullptr : &text,
-                         title.isEmpty() ? nullptr : &title);
+    call<EP_SOUND_FONT_DLG>(parent, mode, text.isEmpty() ? nullptr : &text, title.isEmpty() ? nullptr : &title);
     afterDialog();
     return true;
 }
@@ -358,7 +329,7 @@ bool ScoreSound::showSoundSetupDlg(QWidget *parent, int arg)
         return false;
     }
     const quintptr windowId = parent ? quintptr(parent->window()->winId()) : 0;
-    call<SetupDlgFn>(EP_SETUP_DLG, windowId, SOUND_SETUP_ONE, std::max(arg, 0));
+    call<EP_SETUP_DLG>(windowId, SOUND_SETUP_ONE, std::max(arg, 0));
     afterDialog();
     return true;
 }
@@ -374,7 +345,7 @@ void ScoreSound::afterDialog()
 
 void ScoreSound::readSoundFlags()
 {
-    const int flags = call<SoundFlagsFn>(EP_SOUND_FLAGS) & m_soundFlagMask;
+    const int flags = call<EP_SOUND_FLAGS>() & m_soundFlagMask;
     if (flags != m_soundFlags) {
         m_soundFlags = flags;
         emit si_soundFlagsChanged(flags);
@@ -386,7 +357,7 @@ void ScoreSound::setIcons(const QVector<int> &ids, const QVector<QIcon> &icons)
     if (!m_loaded)
         return;
     for (int i = 0; i < std::min(ids.size(), icons.size()); ++i)
-        call<SetIconFn>(EP_SET_ICON, ids[i], &icons[i]);
+        call<EP_SET_ICON>(ids[i], &icons[i]);
 }
 
 void ScoreSound::on_vltFileChangedQueued(int, VltTune::VltFilePos)

@@ -24,7 +24,6 @@
 
 #include <array>
 #include <limits>
-#include <type_traits>
 
 class QLibrary;
 class QWidget;
@@ -48,7 +47,7 @@ public:
     // setVoiceVolPan's "leave as it is".
     static constexpr int UNCHANGED = std::numeric_limits<int>::min();
 
-    // The call table: one slot per entry point, the stub where the module has none.
+    // The call table: one slot per entry point, null where the module has none.
     struct CallTable
     {
         std::array<VltTune::EntryFn, VltTune::ENTRY_COUNT> entries{};
@@ -122,26 +121,15 @@ public slots:
     void on_vltFileChangedQueued(int CFN, VltTune::VltFilePos pos);
 
 private:
-    // Calls entry point n as type Fn; the stub answers R(-1) (for a pointer, the
-    // address -1) without being called.
-    template <typename Fn, typename... A>
-    auto call(int n, A... args) const
+    // Calls entry point N; a slot the module left empty answers R(-1) without a call.
+    template <int N, typename... A>
+    auto call(A... args) const
     {
-        using R = decltype(std::declval<Fn>()(args...));
-        const VltTune::EntryFn e = m_callTable->entries[size_t(n)];
-        if (e == stub()) {
-            if constexpr (std::is_pointer_v<R>)
-                return reinterpret_cast<R>(intptr_t(-1));
-            else
-                return static_cast<R>(-1);
-        }
-        return reinterpret_cast<Fn>(e)(args...);
+        return VltTune::callEntry<N>(m_callTable.entries[size_t(N)], args...);
     }
 
-    // Loads the library at path into the table: 0, or -1 with every slot the stub.
+    // Loads the library at path into the table: 0, or -1 with every slot empty.
     static int OpenDll(CallTable &table, const QString &path, int languageCode);
-    static VltTune::EntryFn stub();
-    static void clearTable(CallTable &table);
 
     // Entry point 138 for a sound record; false when it gives no description.
     bool describe(const VltTune::SoundRecord &sound, int flags, VltTune::SoundRecord *description);
@@ -155,7 +143,7 @@ private:
     QString m_lastError;
     bool m_loaded = false;
     bool m_initFlag = false;
-    CallTable *m_callTable;
+    CallTable m_callTable;
     int m_soundFlagMask = 111;
     int m_soundFlags = 0;
     bool m_mustReload = false;

@@ -1,8 +1,8 @@
 #pragma once
 // The call interface of the sound module "vlttune": the program loads the library at
 // run time (QLibrary) and asks one exported function for a table of numbered entry
-// points. A slot the module leaves empty (null) keeps the caller's stub, which
-// answers -1. Shared by the module, the bridge (VltHelper::ScoreSound) and the test
+// points. A slot the module leaves empty (null) answers -1 without a call
+// (callEntry). Shared by the module, the bridge (VltHelper::ScoreSound) and the test
 // module that records calls.
 //
 // Records travel as bytes (VltTuneRecords.h); no record carries a raw pointer. Qt
@@ -10,6 +10,10 @@
 // module and program share one Qt.
 #include <QMetaType>
 #include <QtGlobal>
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
 
 class QIcon;
 class QObject;
@@ -47,16 +51,8 @@ enum EntryPoint : int {
     EP_SET_ICON = 162,
 };
 
-// A slot of the table; cast to the entry point's own type before calling.
+// A slot of the table; cast to the entry point's own type (EntryTypeOf) before calling.
 using EntryFn = void (*)();
-
-// Puts an entry point into a table; naming its type makes a function of another
-// signature fail to compile.
-template <typename Fn>
-void putEntry(EntryFn *table, int n, Fn fn)
-{
-    table[n] = reinterpret_cast<EntryFn>(fn);
-}
 
 // The exported function that hands out the table; *count receives ENTRY_COUNT.
 constexpr const char TABLE_FUNCTION[] = "vltTuneEntryTable";
@@ -131,6 +127,57 @@ using LoadSoundsFn = int (*)(int voiceHandle);
 using DescribeFn = int (*)(const uchar *soundRecord, int size, uchar *description, int capacity, int flags);
 // 162.
 using SetIconFn = int (*)(int id, const QIcon *icon);
+
+// Each entry point's signature: filling or calling a slot names the entry point only,
+// and a function of another signature fails to compile.
+template <int N>
+struct EntryType;
+template <> struct EntryType<EP_VERSION> { using type = VersionFn; };
+template <> struct EntryType<EP_MODULE_OBJECT> { using type = ModuleObjectFn; };
+template <> struct EntryType<EP_CREATE_VOICE> { using type = CreateVoiceFn; };
+template <> struct EntryType<EP_DELETE_VOICE> { using type = DeleteVoiceFn; };
+template <> struct EntryType<EP_SET_VOICE> { using type = SetVoiceFn; };
+template <> struct EntryType<EP_GET_VOICE> { using type = GetVoiceFn; };
+template <> struct EntryType<EP_NOTES_OFF> { using type = NotesOffFn; };
+template <> struct EntryType<EP_TEMPLATE_EDITOR> { using type = TemplateEditorFn; };
+template <> struct EntryType<EP_SOUND_FLAGS> { using type = SoundFlagsFn; };
+template <> struct EntryType<EP_SOUND_FONT_DLG> { using type = SoundFontDlgFn; };
+template <> struct EntryType<EP_NOTES_ON> { using type = NotesOnFn; };
+template <> struct EntryType<EP_SETUP_DLG> { using type = SetupDlgFn; };
+template <> struct EntryType<EP_SET_OPTION> { using type = SetOptionFn; };
+template <> struct EntryType<EP_SET_TEMPO> { using type = SetTempoFn; };
+template <> struct EntryType<EP_INIT> { using type = InitFn; };
+template <> struct EntryType<EP_EXIT> { using type = ExitFn; };
+template <> struct EntryType<EP_CHOOSE_SOUND> { using type = ChooseSoundFn; };
+template <> struct EntryType<EP_SET_LANGUAGE> { using type = SetLanguageFn; };
+template <> struct EntryType<EP_LOAD_SOUNDS> { using type = LoadSoundsFn; };
+template <> struct EntryType<EP_DESCRIBE> { using type = DescribeFn; };
+template <> struct EntryType<EP_SET_ICON> { using type = SetIconFn; };
+template <int N>
+using EntryTypeOf = typename EntryType<N>::type;
+
+// Puts entry point N into a table.
+template <int N>
+void putEntry(EntryFn *table, EntryTypeOf<N> fn)
+{
+    table[N] = reinterpret_cast<EntryFn>(fn);
+}
+
+// Calls slot e as entry point N. An empty slot answers R(-1) without a call (for a
+// pointer result, the address -1).
+template <int N, typename... A>
+auto callEntry(EntryFn e, A... args)
+{
+    using Fn = EntryTypeOf<N>;
+    using R = decltype(std::declval<Fn>()(args...));
+    if (!e) {
+        if constexpr (std::is_pointer_v<R>)
+            return reinterpret_cast<R>(intptr_t(-1));
+        else
+            return static_cast<R>(-1);
+    }
+    return reinterpret_cast<Fn>(e)(args...);
+}
 
 // A place in a score file of the module's own document playback (never used here).
 struct VltFilePos

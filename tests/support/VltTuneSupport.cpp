@@ -54,15 +54,15 @@ QFunctionPointer VltTuneLibrary::resolve(const char *name)
 int VltTuneLibrary::createVoice(const VltTune::VoiceRecord &rec) const
 {
     const QByteArray b = rec.encode();
-    return call<VltTune::CreateVoiceFn>(VltTune::EP_CREATE_VOICE, reinterpret_cast<const uchar *>(b.constData()),
-                                        b.size());
+    return call<VltTune::EP_CREATE_VOICE>(reinterpret_cast<const uchar *>(b.constData()),
+                                          b.size());
 }
 
 bool VltTuneLibrary::voiceRecord(int handle, VltTune::VoiceRecord *rec) const
 {
     QByteArray b(VltTune::RECORD_CAPACITY, '\0');
     auto *p = reinterpret_cast<uchar *>(b.data());
-    return call<VltTune::GetVoiceFn>(VltTune::EP_GET_VOICE, handle, p, b.size()) == 0
+    return call<VltTune::EP_GET_VOICE>(handle, p, b.size()) == 0
         && VltTune::VoiceRecord::decode(p, b.size(), rec);
 }
 
@@ -74,26 +74,26 @@ int VltTuneLibrary::setVoiceVolPan(int handle, int volume, int pan) const
     r.volume = quint8(volume);
     r.pan = qint8(pan);
     const QByteArray b = r.encode();
-    return call<VltTune::SetVoiceFn>(VltTune::EP_SET_VOICE, handle, reinterpret_cast<const uchar *>(b.constData()),
-                                     b.size());
+    return call<VltTune::EP_SET_VOICE>(handle, reinterpret_cast<const uchar *>(b.constData()),
+                                       b.size());
 }
 
 int VltTuneLibrary::loadSounds(int handle) const
 {
-    return call<VltTune::LoadSoundsFn>(VltTune::EP_LOAD_SOUNDS, handle);
+    return call<VltTune::EP_LOAD_SOUNDS>(handle);
 }
 
 int VltTuneLibrary::deleteVoice(int handle) const
 {
-    return call<VltTune::DeleteVoiceFn>(VltTune::EP_DELETE_VOICE, handle);
+    return call<VltTune::EP_DELETE_VOICE>(handle);
 }
 
 QVector<qint16> VltTuneLibrary::notesOn(QVector<VltTune::NoteOnRecord> notes) const
 {
     if (notes.isEmpty())
         return {};
-    call<VltTune::NotesOnFn>(VltTune::EP_NOTES_ON, notes.size(), reinterpret_cast<uchar *>(notes.data()),
-                             int(sizeof(VltTune::NoteOnRecord)), -1);
+    call<VltTune::EP_NOTES_ON>(notes.size(), reinterpret_cast<uchar *>(notes.data()),
+                               int(sizeof(VltTune::NoteOnRecord)), -1);
     QVector<qint16> handles;
     for (const VltTune::NoteOnRecord &n : notes)
         handles << n.noteHandle;
@@ -102,7 +102,7 @@ QVector<qint16> VltTuneLibrary::notesOn(QVector<VltTune::NoteOnRecord> notes) co
 
 int VltTuneLibrary::notesOff(const QVector<qint16> &handles) const
 {
-    return call<VltTune::NotesOffFn>(VltTune::EP_NOTES_OFF, handles.size(), handles.constData());
+    return call<VltTune::EP_NOTES_OFF>(handles.size(), handles.constData());
 }
 
 void clearModuleSettings()

@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <type_traits>
-
 namespace testing {
 namespace marisco {
 
@@ -46,19 +44,11 @@ public:
 
     VltTune::EntryFn entry(int n) const;
 
-    // Calls entry point n as type Fn; an empty slot gives R(-1).
-    template <typename Fn, typename... A>
-    auto call(int n, A... args) const
+    // Calls entry point N; an empty slot gives R(-1).
+    template <int N, typename... A>
+    auto call(A... args) const
     {
-        using R = decltype(std::declval<Fn>()(args...));
-        const VltTune::EntryFn e = entry(n);
-        if (!e) {
-            if constexpr (std::is_pointer_v<R>)
-                return reinterpret_cast<R>(intptr_t(-1));
-            else
-                return static_cast<R>(-1);
-        }
-        return reinterpret_cast<Fn>(e)(args...);
+        return VltTune::callEntry<N>(entry(N), args...);
     }
 
     // Another exported function of the library, or null.

@@ -4,6 +4,7 @@
 // volume and pan, notes, dialogs, icons, signals and a partial table; and one load
 // of the real module from the program's folder.
 #include "vltHelper/ScoreSound.h"
+#include "MessageCatcher.h"
 #include "TestSupport.h"
 #include "VltTuneSupport.h"
 
@@ -41,33 +42,6 @@ VltTuneLibrary &recorderLibrary()
     static VltTuneLibrary lib(vltTuneFakeDir());
     return lib;
 }
-
-// Debug and warning lines while it lives.
-class MessageLog
-{
-public:
-    MessageLog()
-    {
-        s_lines = &m_lines;
-        m_old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-            if (s_lines)
-                s_lines->append(m);
-        });
-    }
-    ~MessageLog()
-    {
-        qInstallMessageHandler(m_old);
-        s_lines = nullptr;
-    }
-    const QStringList &lines() const { return m_lines; }
-
-private:
-    static QStringList *s_lines;
-    QStringList m_lines;
-    QtMessageHandler m_old;
-};
-
-QStringList *MessageLog::s_lines = nullptr;
 
 class ScoreSoundRecorded : public ::testing::Test
 {
@@ -135,9 +109,9 @@ TEST_F(ScoreSoundRecorded, LoadsFromTheFirstFolderWithTheModuleAndOnlyOnce)
 {
     const QString missing = makeTempDir("scoresound-empty");
     ScoreSound s("de");
-    MessageLog messages;
+    MessageCatcher messages;
     ASSERT_TRUE(s.init({missing, vltTuneFakeDir()}, false));
-    const QStringList &m = messages.lines();
+    const QStringList m = messages.messages();
     EXPECT_TRUE(m.contains(QString("ScoreSound::init, before OpenDll - path: \"%1/vlttune\"").arg(missing)));
     EXPECT_TRUE(m.contains(QString("ScoreSound::init, before OpenDll - path: \"%1/vlttune\"").arg(vltTuneFakeDir())));
     EXPECT_EQ(m.count("\"language=1i\""), 2);
@@ -300,9 +274,13 @@ TEST_F(ScoreSoundRecorded, ModuleObjectThatIsMinusOneOrNullIsNotConnected)
     for (int kind : {-1, 0}) {
         m_control.reset();
         m_control.set("object", kind);
+        MessageCatcher messages;
         ScoreSound s("de");
         ASSERT_TRUE(s.init({vltTuneFakeDir()}, false));
         EXPECT_TRUE(m_control.log().contains("1"));
+        // A connection attempt to null warns (and to -1 crashes).
+        EXPECT_TRUE(messages.warnings().isEmpty()) << "object " << kind << ": "
+                                                   << messages.warnings().join('\n').toStdString();
     }
 }
 
@@ -663,14 +641,17 @@ TEST_F(ScoreSoundRecorded, IconsGoInListOrder)
 
 TEST_F(ScoreSoundRecorded, ModuleSignalsReachTheBridge)
 {
+    MessageCatcher messages;
     auto s = loaded();
     QSignalSpy help(s.get(), &ScoreSound::si_help);
     m_control.emitHelp("soundfont");
     ASSERT_EQ(help.count(), 1);
     EXPECT_EQ(help[0][0].toString(), "soundfont");
-    // Queued to the bridge, which has nothing to reload.
+    // Queued to the bridge, which has nothing to reload; queueing needs the file
+    // position's type registered, or Qt refuses the connection with a warning.
     m_control.emitFileChanged(2);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.warnings().isEmpty()) << messages.warnings().join('\n').toStdString();
 }
 
 // ---- the real module

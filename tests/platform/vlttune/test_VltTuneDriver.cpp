@@ -32,12 +32,12 @@ TEST(VltTuneDriver, NoteSoundsOnThePulseAudioNullSink)
     VltTuneLibrary lib;
     ASSERT_TRUE(lib.ok()) << lib.errorString().toStdString();
     lib.setCapture(QString());
-    ASSERT_EQ(lib.call<InitFn>(EP_INIT), 0);
+    ASSERT_EQ(lib.call<EP_INIT>(), 0);
     const int clarinet = 71; // a steady pitch
     const int h = lib.createVoice(melodicVoice(clarinet));
     ASSERT_GE(h, 0);
     ASSERT_EQ(lib.loadSounds(h), 0);
-    EXPECT_EQ(lib.call<SoundFlagsFn>(EP_SOUND_FLAGS) & SOUND_FLAG_OUTPUT_OPEN, SOUND_FLAG_OUTPUT_OPEN);
+    EXPECT_EQ(lib.call<EP_SOUND_FLAGS>() & SOUND_FLAG_OUTPUT_OPEN, SOUND_FLAG_OUTPUT_OPEN);
 
     // A real audio path on a loaded machine can drop a buffer now and then; the
     // note is played up to three times and must sound right once. Every attempt's
@@ -71,7 +71,7 @@ TEST(VltTuneDriver, NoteSoundsOnThePulseAudioNullSink)
         sounded = level > 0.01 && std::abs(centsBetween(440.0, hz)) <= 50.0;
     }
     lib.deleteVoice(h);
-    lib.call<ExitFn>(EP_EXIT);
+    lib.call<EP_EXIT>();
     EXPECT_TRUE(sounded) << attempts.join("; ").toStdString();
 }
 

@@ -98,12 +98,12 @@ protected:
         qputenv("XDG_DATA_DIRS", SYSTEM_DATA_DIRS.toUtf8());
         m_dir = makeTempDir("vlttune-module");
         module().setCapture(m_dir + "/capture.wav");
-        ASSERT_EQ(module().call<InitFn>(EP_INIT), 0);
+        ASSERT_EQ(module().call<EP_INIT>(), 0);
     }
 
     void TearDown() override
     {
-        module().call<ExitFn>(EP_EXIT);
+        module().call<EP_EXIT>();
         module().setCapture(QString());
         qputenv("XDG_DATA_DIRS", SYSTEM_DATA_DIRS.toUtf8());
     }
@@ -111,8 +111,8 @@ protected:
     // Starts the module again, so that it reads its settings anew.
     void restart()
     {
-        module().call<ExitFn>(EP_EXIT);
-        ASSERT_EQ(module().call<InitFn>(EP_INIT), 0);
+        module().call<EP_EXIT>();
+        ASSERT_EQ(module().call<EP_INIT>(), 0);
     }
 
     // An empty folder as the only data folder: no system sound font is found.
@@ -127,8 +127,8 @@ protected:
     {
         const QByteArray in = s.encode();
         QByteArray out(capacity, '\0');
-        const int r = module().call<DescribeFn>(EP_DESCRIBE, reinterpret_cast<const uchar *>(in.constData()),
-                                                in.size(), reinterpret_cast<uchar *>(out.data()), capacity, flags);
+        const int r = module().call<EP_DESCRIBE>(reinterpret_cast<const uchar *>(in.constData()),
+                                                 in.size(), reinterpret_cast<uchar *>(out.data()), capacity, flags);
         SoundRecord d;
         if (r != 0 || !SoundRecord::decode(reinterpret_cast<const uchar *>(out.constData()), out.size(), &d))
             return {};
@@ -152,16 +152,16 @@ TEST_F(VltTuneModule, TableHoldsTheEntryPointsWithTheEditorSlotEmpty)
 
     quint32 version = 0;
     int reserved = -1;
-    EXPECT_EQ(module().call<VersionFn>(EP_VERSION, &version, &reserved), 0);
+    EXPECT_EQ(module().call<EP_VERSION>(&version, &reserved), 0);
     EXPECT_EQ(version >> 24, 1u);
-    EXPECT_EQ(module().call<SetOptionFn>(EP_SET_OPTION, 256, 0), 0);
-    EXPECT_EQ(module().call<SetTempoFn>(EP_SET_TEMPO, -1.0, 1.0), 0);
-    EXPECT_EQ(module().call<SetLanguageFn>(EP_SET_LANGUAGE, qint16(1)), 0);
+    EXPECT_EQ(module().call<EP_SET_OPTION>(256, 0), 0);
+    EXPECT_EQ(module().call<EP_SET_TEMPO>(-1.0, 1.0), 0);
+    EXPECT_EQ(module().call<EP_SET_LANGUAGE>(qint16(1)), 0);
 }
 
 TEST_F(VltTuneModule, ModuleObjectHasItsTwoSignalsAndLivesWhileStarted)
 {
-    QObject *o = module().call<ModuleObjectFn>(EP_MODULE_OBJECT);
+    QObject *o = module().call<EP_MODULE_OBJECT>();
     ASSERT_NE(o, nullptr);
     const QMetaObject *mo = o->metaObject();
     EXPECT_EQ(QString(mo->className()), "VltTune::vlttuneObject");
@@ -169,13 +169,13 @@ TEST_F(VltTuneModule, ModuleObjectHasItsTwoSignalsAndLivesWhileStarted)
     EXPECT_GE(mo->indexOfSignal("Help(QString)"), 0);
 
     // A second start is counted: the object stays until the last exit.
-    module().call<InitFn>(EP_INIT);
-    module().call<ExitFn>(EP_EXIT);
-    EXPECT_EQ(module().call<ModuleObjectFn>(EP_MODULE_OBJECT), o);
-    module().call<ExitFn>(EP_EXIT);
-    EXPECT_EQ(module().call<ModuleObjectFn>(EP_MODULE_OBJECT), nullptr);
-    EXPECT_EQ(module().call<ExitFn>(EP_EXIT), -1); // more exits than starts
-    module().call<InitFn>(EP_INIT);
+    module().call<EP_INIT>();
+    module().call<EP_EXIT>();
+    EXPECT_EQ(module().call<EP_MODULE_OBJECT>(), o);
+    module().call<EP_EXIT>();
+    EXPECT_EQ(module().call<EP_MODULE_OBJECT>(), nullptr);
+    EXPECT_EQ(module().call<EP_EXIT>(), -1); // more exits than starts
+    module().call<EP_INIT>();
 }
 
 // ---- voices and channels
@@ -269,7 +269,7 @@ TEST_F(VltTuneModule, VoiceRecordReadsBackWithVolumeAndPanClamped)
     change.pan = -100;
     change.program7 = 12;
     const QByteArray b = change.encode();
-    EXPECT_EQ(module().call<SetVoiceFn>(EP_SET_VOICE, h, reinterpret_cast<const uchar *>(b.constData()), b.size()),
+    EXPECT_EQ(module().call<EP_SET_VOICE>(h, reinterpret_cast<const uchar *>(b.constData()), b.size()),
               0);
     ASSERT_TRUE(module().voiceRecord(h, &out));
     EXPECT_EQ(out.volume, 127);
@@ -283,30 +283,31 @@ TEST_F(VltTuneModule, RecordsOfAWrongSizeAreRefused)
 {
     const QByteArray good = melodicVoice(0).encode();
     const auto *p = reinterpret_cast<const uchar *>(good.constData());
-    EXPECT_LT(module().call<CreateVoiceFn>(EP_CREATE_VOICE, p, good.size() - 1), 0);
-    EXPECT_LT(module().call<CreateVoiceFn>(EP_CREATE_VOICE, p, 0), 0);
-    EXPECT_LT(module().call<CreateVoiceFn>(EP_CREATE_VOICE, static_cast<const uchar *>(nullptr), 39), 0);
+    EXPECT_LT(module().call<EP_CREATE_VOICE>(p, good.size() - 1), 0);
+    EXPECT_LT(module().call<EP_CREATE_VOICE>(p, 0), 0);
+    EXPECT_LT(module().call<EP_CREATE_VOICE>(static_cast<const uchar *>(nullptr), 39), 0);
     QByteArray lying = good;
     lying[11] = char(200); // the sound record claims 200 bytes
-    EXPECT_LT(module().call<CreateVoiceFn>(EP_CREATE_VOICE, reinterpret_cast<const uchar *>(lying.constData()),
-                                           lying.size()),
+    EXPECT_LT(module().call<EP_CREATE_VOICE>(reinterpret_cast<const uchar *>(lying.constData()),
+                                             lying.size()),
               0);
 
     const int h = module().createVoice(melodicVoice(0));
     ASSERT_GE(h, 0);
-    EXPECT_LT(module().call<SetVoiceFn>(EP_SET_VOICE, h, p, 20), 0);
+    EXPECT_LT(module().call<EP_SET_VOICE>(h, p, 20), 0);
     QByteArray small(38, '\0');
-    EXPECT_LT(module().call<GetVoiceFn>(EP_GET_VOICE, h, reinterpret_cast<uchar *>(small.data()), small.size()), 0);
+    EXPECT_LT(module().call<EP_GET_VOICE>(h, reinterpret_cast<uchar *>(small.data()), small.size()), 0);
     EXPECT_EQ(small, QByteArray(38, '\0')); // nothing written past the capacity
 
     QByteArray descr(10, '\0');
     const QByteArray sound = SoundRecord().encode();
-    EXPECT_LT(module().call<DescribeFn>(EP_DESCRIBE, reinterpret_cast<const uchar *>(sound.constData()), 27,
-                                        reinterpret_cast<uchar *>(descr.data()), RECORD_CAPACITY, DESCRIBE_SOUND_TEXTS),
+    EXPECT_LT(module().call<EP_DESCRIBE>(reinterpret_cast<const uchar *>(sound.constData()), 27,
+                                         reinterpret_cast<uchar *>(descr.data()), RECORD_CAPACITY,
+                                         DESCRIBE_SOUND_TEXTS),
               0);
-    EXPECT_LT(module().call<DescribeFn>(EP_DESCRIBE, reinterpret_cast<const uchar *>(sound.constData()),
-                                        sound.size(), reinterpret_cast<uchar *>(descr.data()), descr.size(),
-                                        DESCRIBE_SOUND_TEXTS),
+    EXPECT_LT(module().call<EP_DESCRIBE>(reinterpret_cast<const uchar *>(sound.constData()),
+                                         sound.size(), reinterpret_cast<uchar *>(descr.data()), descr.size(),
+                                         DESCRIBE_SOUND_TEXTS),
               0);
 }
 
@@ -323,13 +324,13 @@ TEST_F(VltTuneModule, UnknownHandlesAndCountsBelowOneAreIgnored)
     }
 
     NoteOnRecord n = noteOn(h, 60);
-    EXPECT_LT(module().call<NotesOnFn>(EP_NOTES_ON, 0, reinterpret_cast<uchar *>(&n), 12, -1), 0);
-    EXPECT_LT(module().call<NotesOnFn>(EP_NOTES_ON, -5, reinterpret_cast<uchar *>(&n), 12, -1), 0);
-    EXPECT_LT(module().call<NotesOnFn>(EP_NOTES_ON, 1, reinterpret_cast<uchar *>(&n), 11, -1), 0);
+    EXPECT_LT(module().call<EP_NOTES_ON>(0, reinterpret_cast<uchar *>(&n), 12, -1), 0);
+    EXPECT_LT(module().call<EP_NOTES_ON>(-5, reinterpret_cast<uchar *>(&n), 12, -1), 0);
+    EXPECT_LT(module().call<EP_NOTES_ON>(1, reinterpret_cast<uchar *>(&n), 11, -1), 0);
     EXPECT_EQ(n.noteHandle, -1);
     const qint16 off = 5;
-    EXPECT_LT(module().call<NotesOffFn>(EP_NOTES_OFF, 0, &off), 0);
-    EXPECT_LT(module().call<NotesOffFn>(EP_NOTES_OFF, 1, static_cast<const qint16 *>(nullptr)), 0);
+    EXPECT_LT(module().call<EP_NOTES_OFF>(0, &off), 0);
+    EXPECT_LT(module().call<EP_NOTES_OFF>(1, static_cast<const qint16 *>(nullptr)), 0);
 
     // Garbage and stale note handles end nothing and break nothing.
     EXPECT_EQ(module().notesOff({-1, 0, 32767, -32768, 12345}), 0);
@@ -461,7 +462,7 @@ TEST_P(VltTuneModuleBadFont, LoadingTheSoundsFails)
     const int h = module().createVoice(melodicVoice(0));
     ASSERT_GE(h, 0);
     EXPECT_LT(module().loadSounds(h), 0);
-    EXPECT_EQ(module().call<SoundFlagsFn>(EP_SOUND_FLAGS) & SOUND_FLAG_FONT_LOADED, 0);
+    EXPECT_EQ(module().call<EP_SOUND_FLAGS>() & SOUND_FLAG_FONT_LOADED, 0);
     // Nothing sounds, nothing breaks.
     module().notesOff(module().notesOn({noteOn(h, 60)}));
 }
@@ -474,14 +475,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, VltTuneModuleBadFont,
 TEST_F(VltTuneModule, SoundFlagsFollowFontAndOutput)
 {
     hideSoundFonts();
-    EXPECT_EQ(module().call<SoundFlagsFn>(EP_SOUND_FLAGS), 0);
+    EXPECT_EQ(module().call<EP_SOUND_FLAGS>(), 0);
     if (systemFont().isEmpty())
         GTEST_SKIP() << "no FluidR3_GM.sf2";
-    EXPECT_EQ(module().call<SoundFlagsFn>(EP_SOUND_FLAGS), SOUND_FLAG_FONT_FOUND);
+    EXPECT_EQ(module().call<EP_SOUND_FLAGS>(), SOUND_FLAG_FONT_FOUND);
     const int h = module().createVoice(melodicVoice(0));
-    EXPECT_EQ(module().call<SoundFlagsFn>(EP_SOUND_FLAGS), SOUND_FLAG_FONT_FOUND | SOUND_FLAG_OUTPUT_OPEN);
+    EXPECT_EQ(module().call<EP_SOUND_FLAGS>(), SOUND_FLAG_FONT_FOUND | SOUND_FLAG_OUTPUT_OPEN);
     ASSERT_EQ(module().loadSounds(h), 0);
-    EXPECT_EQ(module().call<SoundFlagsFn>(EP_SOUND_FLAGS),
+    EXPECT_EQ(module().call<EP_SOUND_FLAGS>(),
               SOUND_FLAG_FONT_FOUND | SOUND_FLAG_OUTPUT_OPEN | SOUND_FLAG_FONT_LOADED);
 }
 
@@ -517,7 +518,7 @@ TEST_F(VltTuneModule, VoiceFailsWhenTheOutputCannotOpen)
 {
     module().setCapture(m_dir + "/missing-folder/capture.wav");
     EXPECT_LT(module().createVoice(melodicVoice(0)), 0);
-    EXPECT_EQ(module().call<SoundFlagsFn>(EP_SOUND_FLAGS) & SOUND_FLAG_OUTPUT_OPEN, 0);
+    EXPECT_EQ(module().call<EP_SOUND_FLAGS>() & SOUND_FLAG_OUTPUT_OPEN, 0);
 
     // The audio driver towards a PulseAudio server that is not there.
     const QByteArray oldServer = qgetenv("PULSE_SERVER");
@@ -541,7 +542,7 @@ TEST_F(VltTuneModule, SoundFontOfferShowsOnlyWithoutAUsableFont)
     const QString text = "Hinweis";
     QString shown;
     auto open = [&](int mode) {
-        return [&, mode] { return module().call<SoundFontDlgFn>(EP_SOUND_FONT_DLG, nullptr, mode, &text, &title); };
+        return [&, mode] { return module().call<EP_SOUND_FONT_DLG>(nullptr, mode, &text, &title); };
     };
     auto check = [&](QDialog *dlg) {
         EXPECT_EQ(dlg->windowTitle(), title);
@@ -567,9 +568,9 @@ TEST_F(VltTuneModule, SoundFontDialogStoresTheChosenFileOnOk)
         GTEST_SKIP() << "no FluidR3_GM.sf2";
     const QString chosen = m_dir + "/chosen.sf2";
     ASSERT_TRUE(QFile::link(font, chosen));
-    auto open = [] { return module().call<SoundFontDlgFn>(EP_SOUND_FONT_DLG, nullptr, SOUND_FONT_DLG_ALWAYS,
-                                                          static_cast<const QString *>(nullptr),
-                                                          static_cast<const QString *>(nullptr)); };
+    auto open = [] { return module().call<EP_SOUND_FONT_DLG>(nullptr, SOUND_FONT_DLG_ALWAYS,
+                                                             static_cast<const QString *>(nullptr),
+                                                             static_cast<const QString *>(nullptr)); };
     auto choose = [&](QDialog *dlg) {
         EXPECT_EQ(dlg->windowTitle(), "Klangbibliothek");
         auto *ed = dlg->findChild<QLineEdit *>("edSoundFont");
@@ -592,9 +593,9 @@ TEST_F(VltTuneModule, SoundFontDialogPlaysATestNote)
         GTEST_SKIP() << "no FluidR3_GM.sf2";
     const QString path = m_dir + "/testnote.wav";
     module().setCapture(path);
-    auto open = [] { return module().call<SoundFontDlgFn>(EP_SOUND_FONT_DLG, nullptr, SOUND_FONT_DLG_ALWAYS,
-                                                          static_cast<const QString *>(nullptr),
-                                                          static_cast<const QString *>(nullptr)); };
+    auto open = [] { return module().call<EP_SOUND_FONT_DLG>(nullptr, SOUND_FONT_DLG_ALWAYS,
+                                                             static_cast<const QString *>(nullptr),
+                                                             static_cast<const QString *>(nullptr)); };
     withDialog(open, [](QDialog *dlg) {
         auto *bu = dlg->findChild<QPushButton *>("buTestNote");
         ASSERT_NE(bu, nullptr);
@@ -616,9 +617,9 @@ TEST_F(VltTuneModule, SoundFontDialogPlaysATestNote)
 TEST_F(VltTuneModule, SetupDialogStoresDriverGainAndReverbOnOk)
 {
     QIcon icon(QPixmap(8, 8));
-    EXPECT_EQ(module().call<SetIconFn>(EP_SET_ICON, 0, &icon), 0);
-    EXPECT_LT(module().call<SetIconFn>(EP_SET_ICON, 1, static_cast<const QIcon *>(nullptr)), 0);
-    auto open = [] { return module().call<SetupDlgFn>(EP_SETUP_DLG, quintptr(0), 1, 7995393); };
+    EXPECT_EQ(module().call<EP_SET_ICON>(0, &icon), 0);
+    EXPECT_LT(module().call<EP_SET_ICON>(1, static_cast<const QIcon *>(nullptr)), 0);
+    auto open = [] { return module().call<EP_SETUP_DLG>(quintptr(0), 1, 7995393); };
     auto change = [](QDialog *dlg) {
         EXPECT_FALSE(dlg->windowIcon().isNull());
         auto *cb = dlg->findChild<QComboBox *>("cbDriver");
@@ -663,8 +664,8 @@ TEST_P(VltTuneModuleChooser, ChosenRowBecomesTheProgramAndTheRestStays)
     const QRect rect(10, 20, 30, 40);
     QWidget window;
     auto open = [&] {
-        return module().call<ChooseSoundFn>(EP_CHOOSE_SOUND, &window, &rect, 2162688,
-                                            reinterpret_cast<uchar *>(buf.data()), buf.size());
+        return module().call<EP_CHOOSE_SOUND>(&window, &rect, 2162688,
+                                              reinterpret_cast<uchar *>(buf.data()), buf.size());
     };
     auto pick = [&](QDialog *dlg) {
         auto *li = dlg->findChild<QListWidget *>("liSounds");
@@ -696,9 +697,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, VltTuneModuleChooser,
 TEST_F(VltTuneModule, ChooserRefusesARecordThatDoesNotFit)
 {
     QByteArray buf = melodicVoice(0).encode();
-    EXPECT_LT(module().call<ChooseSoundFn>(EP_CHOOSE_SOUND, static_cast<QWidget *>(nullptr),
-                                           static_cast<const QRect *>(nullptr), 0,
-                                           reinterpret_cast<uchar *>(buf.data()), buf.size() - 1),
+    EXPECT_LT(module().call<EP_CHOOSE_SOUND>(static_cast<QWidget *>(nullptr),
+                                             static_cast<const QRect *>(nullptr), 0,
+                                             reinterpret_cast<uchar *>(buf.data()), buf.size() - 1),
               0);
 }
 
@@ -711,10 +712,10 @@ protected:
     static void SetUpTestSuite()
     {
         clearModuleSettings();
-        module().call<InitFn>(EP_INIT);
+        module().call<EP_INIT>();
     }
 
-    static void TearDownTestSuite() { module().call<ExitFn>(EP_EXIT); }
+    static void TearDownTestSuite() { module().call<EP_EXIT>(); }
 
     void SetUp() override
     {

@@ -26,7 +26,7 @@ TEST(VltTuneModuleThreads, NotesWhileAnotherThreadChangesVoices)
     VltTuneLibrary lib;
     ASSERT_TRUE(lib.ok()) << lib.errorString().toStdString();
     lib.setCapture(makeTempDir("vlttune-threads") + "/capture.wav");
-    ASSERT_EQ(lib.call<InitFn>(EP_INIT), 0);
+    ASSERT_EQ(lib.call<EP_INIT>(), 0);
     const bool haveFont = QFileInfo::exists("/usr/share/sounds/sf2/FluidR3_GM.sf2");
 
     std::array<std::atomic<int>, SLOTS> voices;
@@ -73,7 +73,7 @@ TEST(VltTuneModuleThreads, NotesWhileAnotherThreadChangesVoices)
     for (auto &v : voices)
         if (v.load() >= 0)
             lib.deleteVoice(v.load());
-    lib.call<ExitFn>(EP_EXIT);
+    lib.call<EP_EXIT>();
     lib.setCapture(QString());
 }
 

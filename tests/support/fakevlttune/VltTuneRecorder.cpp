@@ -276,27 +276,27 @@ extern "C" Q_DECL_EXPORT const EntryFn *vltTuneEntryTable(int *count)
 {
     static Table t;
     t = Table{};
-    putEntry<VersionFn>(t.data(), EP_VERSION, &epVersion);
-    putEntry<ModuleObjectFn>(t.data(), EP_MODULE_OBJECT, &epModuleObject);
-    putEntry<CreateVoiceFn>(t.data(), EP_CREATE_VOICE, &epCreateVoice);
-    putEntry<DeleteVoiceFn>(t.data(), EP_DELETE_VOICE, &epDeleteVoice);
-    putEntry<SetVoiceFn>(t.data(), EP_SET_VOICE, &epSetVoice);
-    putEntry<GetVoiceFn>(t.data(), EP_GET_VOICE, &epGetVoice);
-    putEntry<NotesOffFn>(t.data(), EP_NOTES_OFF, &epNotesOff);
-    putEntry<TemplateEditorFn>(t.data(), EP_TEMPLATE_EDITOR, &epTemplateEditor);
-    putEntry<SoundFlagsFn>(t.data(), EP_SOUND_FLAGS, &epSoundFlags);
-    putEntry<SoundFontDlgFn>(t.data(), EP_SOUND_FONT_DLG, &epSoundFontDlg);
-    putEntry<NotesOnFn>(t.data(), EP_NOTES_ON, &epNotesOn);
-    putEntry<SetupDlgFn>(t.data(), EP_SETUP_DLG, &epSetupDlg);
-    putEntry<SetOptionFn>(t.data(), EP_SET_OPTION, &epSetOption);
-    putEntry<SetTempoFn>(t.data(), EP_SET_TEMPO, &epSetTempo);
-    putEntry<InitFn>(t.data(), EP_INIT, &epInit);
-    putEntry<ExitFn>(t.data(), EP_EXIT, &epExit);
-    putEntry<ChooseSoundFn>(t.data(), EP_CHOOSE_SOUND, &epChooseSound);
-    putEntry<SetLanguageFn>(t.data(), EP_SET_LANGUAGE, &epSetLanguage);
-    putEntry<LoadSoundsFn>(t.data(), EP_LOAD_SOUNDS, &epLoadSounds);
-    putEntry<DescribeFn>(t.data(), EP_DESCRIBE, &epDescribe);
-    putEntry<SetIconFn>(t.data(), EP_SET_ICON, &epSetIcon);
+    putEntry<EP_VERSION>(t.data(), &epVersion);
+    putEntry<EP_MODULE_OBJECT>(t.data(), &epModuleObject);
+    putEntry<EP_CREATE_VOICE>(t.data(), &epCreateVoice);
+    putEntry<EP_DELETE_VOICE>(t.data(), &epDeleteVoice);
+    putEntry<EP_SET_VOICE>(t.data(), &epSetVoice);
+    putEntry<EP_GET_VOICE>(t.data(), &epGetVoice);
+    putEntry<EP_NOTES_OFF>(t.data(), &epNotesOff);
+    putEntry<EP_TEMPLATE_EDITOR>(t.data(), &epTemplateEditor);
+    putEntry<EP_SOUND_FLAGS>(t.data(), &epSoundFlags);
+    putEntry<EP_SOUND_FONT_DLG>(t.data(), &epSoundFontDlg);
+    putEntry<EP_NOTES_ON>(t.data(), &epNotesOn);
+    putEntry<EP_SETUP_DLG>(t.data(), &epSetupDlg);
+    putEntry<EP_SET_OPTION>(t.data(), &epSetOption);
+    putEntry<EP_SET_TEMPO>(t.data(), &epSetTempo);
+    putEntry<EP_INIT>(t.data(), &epInit);
+    putEntry<EP_EXIT>(t.data(), &epExit);
+    putEntry<EP_CHOOSE_SOUND>(t.data(), &epChooseSound);
+    putEntry<EP_SET_LANGUAGE>(t.data(), &epSetLanguage);
+    putEntry<EP_LOAD_SOUNDS>(t.data(), &epLoadSounds);
+    putEntry<EP_DESCRIBE>(t.data(), &epDescribe);
+    putEntry<EP_SET_ICON>(t.data(), &epSetIcon);
     for (int n = 0; n < ENTRY_COUNT; ++n)
         if (value(QByteArray("empty." + QByteArray::number(n)).constData(), 0))
             t[size_t(n)] = nullptr;
