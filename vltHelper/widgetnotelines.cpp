@@ -16,6 +16,9 @@ widgetnotelines::widgetnotelines(int flags, QWidget *parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The view places the scene itself (centreScene); Qt must not re-centre it.
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setResizeAnchor(QGraphicsView::NoAnchor);
     connect(m_scene, &sceneNotelines::sceneLinesChanged, this, &widgetnotelines::emitLinesChanged);
     const qreal s = m_scene->lineSpacing();
     m_clefItem = new ClefItemH(2.5 * s, 6 * s);
@@ -48,6 +51,13 @@ void widgetnotelines::emitLinesChanged()
 void widgetnotelines::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
+    centreScene();
+}
+
+void widgetnotelines::showEvent(QShowEvent *event)
+{
+    // Showing the view centres it on its anchor; the scene's area goes back in place.
+    QGraphicsView::showEvent(event);
     centreScene();
 }
 

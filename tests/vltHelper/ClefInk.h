@@ -12,7 +12,7 @@ namespace clefink {
 // A pixel that is nearly black and nearly opaque.
 inline bool isBlack(QRgb p)
 {
-    return qAlpha(p) > 200 && qGray(p) < 80;
+    return qAlpha(p) > 200 && qMax(qRed(p), qMax(qGreen(p), qBlue(p))) < 80;
 }
 
 // Any visible mark: opaque enough and clearly darker than white.

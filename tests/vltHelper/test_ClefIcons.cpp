@@ -332,9 +332,10 @@ TEST(drawClefOnStaff, InactiveIsGreyAndThePainterKeepsItsState)
     const QFont font("Helvetica", 9);
     p.setPen(pen);
     p.setFont(font);
+    const QFont before = p.font();
     drawClefOnStaff(&p, 100, 100, 80, 88, false);
     EXPECT_EQ(p.pen(), pen);
-    EXPECT_EQ(p.font(), font);
+    EXPECT_EQ(p.font(), before);
     p.end();
     EXPECT_TRUE(inkBox(img, isBlack).isEmpty());
     const QRect grey = inkBox(img, [](QRgb c) { return qGray(c) < 160 && std::abs(qRed(c) - qBlue(c)) < 8; });

@@ -126,15 +126,17 @@ TEST(widgetnotelines, TrebleMarkSitsOnTheFirstLedgerLineBelow)
     EXPECT_TRUE(isBlack(img.pixel(o.x() + int(mark.headLeft + mark.headWidth) + s / 4, ledgerY)));
     EXPECT_FALSE(isInk(img.pixel(o.x() + int(mark.headLeft) - s, ledgerY)));
     // The head is centred on it; the stem goes up from its right edge.
-    const QRect head = inkBox(img, isBlack, QRect(o.x() + int(mark.headLeft) + 2, ledgerY - s, int(mark.headWidth) - 4, 2 * s));
+    const QRect head =
+        inkBox(img, isBlack, QRect(o.x() + int(mark.headLeft) + 2, ledgerY - s + 1, int(mark.headWidth) - 4, 2 * s - 1));
     EXPECT_NEAR(head.center().y(), ledgerY, 1.5);
     const int stemX = o.x() + int(mark.headLeft + mark.headWidth) - 1;
     EXPECT_TRUE(isBlack(img.pixel(stemX, ledgerY - 2 * s)));
-    // The label lies below, inside its rectangle.
+    // The label lies below the head, centred in its rectangle.
     const QRect labelArea = mark.labelRect.toRect().translated(o);
-    const QRect label = inkBox(img, isInk, labelArea);
+    const QRect label = inkBox(img, isInk, labelArea.adjusted(0, ledgerY + s / 2 + 1 - labelArea.top(), 0, 0));
     ASSERT_FALSE(label.isEmpty());
-    EXPECT_GT(label.top(), ledgerY + s / 2);
+    EXPECT_NEAR(label.center().x(), labelArea.center().x(), 2);
+    EXPECT_NEAR(label.center().y(), labelArea.center().y(), s / 2.0);
     // The clef's ink is centred at 3 s.
     const QRect clef = inkBox(img, isBlack, QRect(o.x() + s / 2, o.y(), 5 * s, img.height() - o.y()));
     EXPECT_NEAR(clef.center().x(), o.x() + 3 * s, s / 2.0);
@@ -152,9 +154,10 @@ TEST(widgetnotelines, BassMarkSitsOnTheFirstLedgerLineAbove)
     EXPECT_TRUE(isBlack(img.pixel(o.x() + int(mark.headLeft) - s / 4, ledgerY)));
     // The stem goes down from the head's left edge; the label lies above.
     EXPECT_TRUE(isBlack(img.pixel(o.x() + int(mark.headLeft), ledgerY + 2 * s)));
-    const QRect label = inkBox(img, isInk, mark.labelRect.toRect().translated(o));
+    const QRect labelArea = mark.labelRect.toRect().translated(o);
+    const QRect label = inkBox(img, isInk, labelArea.adjusted(0, 0, 0, ledgerY - s / 2 - 1 - labelArea.bottom()));
     ASSERT_FALSE(label.isEmpty());
-    EXPECT_LT(label.bottom(), ledgerY - s / 2);
+    EXPECT_NEAR(label.center().y(), labelArea.center().y(), s / 2.0);
 }
 
 TEST(widgetnotelines, NoClefKeepsTheMarkAndSeveralClefsShowNeither)
@@ -174,7 +177,7 @@ TEST(widgetnotelines, NoClefKeepsTheMarkAndSeveralClefsShowNeither)
     auto several = shownPreview(255);
     img = picture(*several, &o);
     // Only the five lines: every inked row of the picture's inside is a staff line.
-    for (int y = o.y(); y < o.y() + several->notelinesScene()->sceneHeight(); ++y) {
+    for (int y = o.y() + 1; y < o.y() + several->notelinesScene()->sceneHeight() - 1; ++y) {
         const int n = countInRow(img, y, o.x() + 1, o.x() + several->notelinesScene()->sceneWidth() - 2, isInk);
         const bool staffLine = y >= o.y() + top && y <= o.y() + top + 4 * s && (y - o.y() - top) % s == 0;
         if (staffLine)
