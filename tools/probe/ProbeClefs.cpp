@@ -48,7 +48,8 @@ int runClefs(const QStringList &args)
         QSize logical;
         QString toolTip;
         const QIcon icon = renderClefIcon(code, true, code != clefMoreButtonCode, logical, toolTip);
-        const QImage image = icon.pixmap(logical).toImage();
+        // The icon's one pixmap, at the screen's resolution.
+        const QImage image = icon.pixmap(logical * ratio).toImage();
         const QString name = QString("icon-%1.png").arg(code);
         if (!image.save(outDir + "/" + name, "PNG"))
             return probeFail("cannot write " + outDir + "/" + name);
