@@ -108,57 +108,71 @@ INSTANTIATE_TEST_SUITE_P(Clefs, widgetnotelinesMark,
                                          MarkRow{0xF8, true, 4, "C,,"}, MarkRow{1, true, 0, "c''"},
                                          MarkRow{0x3A, true, 3, "c'"}));
 
-TEST(widgetnotelines, TrebleMarkSitsOnTheFirstLedgerLineBelow)
+struct PaintedMarkRow
 {
-    auto preview = shownPreview(88);
+    int code;
+    bool ledger;     // the head sits on a ledger line
+    bool stemDown;   // from the head's left edge, else up from its right edge
+    bool labelBelow; // else above the head
+};
+
+class widgetnotelinesPainted : public testing::TestWithParam<PaintedMarkRow>
+{
+};
+
+TEST_P(widgetnotelinesPainted, StaffClefHeadLedgerStemAndLabel)
+{
+    const PaintedMarkRow r = GetParam();
+    auto preview = shownPreview(r.code);
     QPoint o;
     const QImage img = picture(*preview, &o);
     const int s = preview->notelinesScene()->lineSpacing();
     const int top = preview->notelinesScene()->topLineY();
-    const auto mark = sceneNotelines::middleCMark(88, s, top);
-    // Five black staff lines right of the clef.
+    const auto mark = sceneNotelines::middleCMark(r.code, s, top);
+    // Five black staff lines between the clef and the note, white between them.
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(isBlack(img.pixel(o.x() + 7 * s, o.y() + top + i * s))) << i;
-    EXPECT_FALSE(isInk(img.pixel(o.x() + 7 * s, o.y() + top + 2 * s + s / 2)));
-    // The ledger line reaches half a space beyond the head on both sides.
-    const int ledgerY = o.y() + top + 5 * s;
-    EXPECT_TRUE(isBlack(img.pixel(o.x() + int(mark.headLeft) - s / 4, ledgerY)));
-    EXPECT_TRUE(isBlack(img.pixel(o.x() + int(mark.headLeft + mark.headWidth) + s / 4, ledgerY)));
-    EXPECT_FALSE(isInk(img.pixel(o.x() + int(mark.headLeft) - s, ledgerY)));
-    // The head is centred on it; the stem goes up from its right edge.
-    const QRect head =
-        inkBox(img, isBlack, QRect(o.x() + int(mark.headLeft) + 2, ledgerY - s + 1, int(mark.headWidth) - 4, 2 * s - 1));
-    EXPECT_NEAR(head.center().y(), ledgerY, 1.5);
-    const int stemX = o.x() + int(mark.headLeft + mark.headWidth) - 1;
-    EXPECT_TRUE(isBlack(img.pixel(stemX, ledgerY - 2 * s)));
-    // The label lies below the head, centred in its rectangle.
-    const QRect labelArea = mark.labelRect.toRect().translated(o);
-    const QRect label = inkBox(img, isInk, labelArea.adjusted(0, ledgerY + s / 2 + 1 - labelArea.top(), 0, 0));
+        EXPECT_TRUE(isBlack(img.pixel(o.x() + 6 * s, o.y() + top + i * s))) << i;
+    EXPECT_FALSE(isInk(img.pixel(o.x() + 6 * s, o.y() + top + 2 * s + s / 2)));
+
+    const int headY = o.y() + int(mark.headY);
+    const int headLeft = o.x() + int(mark.headLeft);
+    const int headRight = o.x() + int(mark.headLeft + mark.headWidth);
+    // The head is centred on its step.
+    const QRect head = inkBox(img, isBlack, QRect(headLeft + 2, headY - s + 1, int(mark.headWidth) - 4, 2 * s - 1));
+    EXPECT_NEAR(head.center().y(), headY, 1.5);
+    // A ledger line reaches half a space beyond the head on both sides, no further.
+    if (r.ledger) {
+        EXPECT_TRUE(isBlack(img.pixel(headLeft - s / 4, headY)));
+        EXPECT_TRUE(isBlack(img.pixel(headRight + s / 4, headY)));
+        EXPECT_FALSE(isInk(img.pixel(headLeft - s, headY)));
+    }
+    if (r.stemDown)
+        EXPECT_TRUE(isBlack(img.pixel(headLeft, headY + 2 * s)));
+    else
+        EXPECT_TRUE(isBlack(img.pixel(headRight - 1, headY - 2 * s)));
+    // The label lies below or above the head and the staff, centred in its rectangle.
+    QRect labelArea = mark.labelRect.toRect().translated(o);
+    if (r.labelBelow)
+        labelArea.setTop(qMax(labelArea.top(), qMax(headY + s / 2, o.y() + top + 4 * s) + 1));
+    else
+        labelArea.setBottom(qMin(labelArea.bottom(), qMin(headY - s / 2, o.y() + top) - 1));
+    const QRect label = inkBox(img, isInk, labelArea);
     ASSERT_FALSE(label.isEmpty());
-    EXPECT_NEAR(label.center().x(), labelArea.center().x(), 2);
-    EXPECT_NEAR(label.center().y(), labelArea.center().y(), s / 2.0);
+    EXPECT_NEAR(label.center().x(), o.x() + mark.labelRect.center().x(), 2);
+    EXPECT_NEAR(label.center().y(), o.y() + mark.labelRect.center().y(), s / 2.0);
     // The clef's ink is centred at 3 s.
     const QRect clef = inkBox(img, isBlack, QRect(o.x() + s / 2, o.y(), 5 * s, img.height() - o.y()));
     EXPECT_NEAR(clef.center().x(), o.x() + 3 * s, s / 2.0);
 }
 
-TEST(widgetnotelines, BassMarkSitsOnTheFirstLedgerLineAbove)
-{
-    auto preview = shownPreview(74);
-    QPoint o;
-    const QImage img = picture(*preview, &o);
-    const int s = preview->notelinesScene()->lineSpacing();
-    const int top = preview->notelinesScene()->topLineY();
-    const auto mark = sceneNotelines::middleCMark(74, s, top);
-    const int ledgerY = o.y() + top - s;
-    EXPECT_TRUE(isBlack(img.pixel(o.x() + int(mark.headLeft) - s / 4, ledgerY)));
-    // The stem goes down from the head's left edge; the label lies above.
-    EXPECT_TRUE(isBlack(img.pixel(o.x() + int(mark.headLeft), ledgerY + 2 * s)));
-    const QRect labelArea = mark.labelRect.toRect().translated(o);
-    const QRect label = inkBox(img, isInk, labelArea.adjusted(0, 0, 0, ledgerY - s / 2 - 1 - labelArea.bottom()));
-    ASSERT_FALSE(label.isEmpty());
-    EXPECT_NEAR(label.center().y(), labelArea.center().y(), s / 2.0);
-}
+// Treble and bass: middle C on the first ledger line below and above; the treble an
+// octave down shows c on the same line; alto on the middle line, the bass an octave
+// down in the middle space.
+INSTANTIATE_TEST_SUITE_P(Clefs, widgetnotelinesPainted,
+                         testing::Values(PaintedMarkRow{88, true, false, true}, PaintedMarkRow{74, true, true, false},
+                                         PaintedMarkRow{152, true, false, true},
+                                         PaintedMarkRow{81, false, true, false},
+                                         PaintedMarkRow{138, false, false, true}));
 
 TEST(widgetnotelines, NoClefKeepsTheMarkAndSeveralClefsShowNeither)
 {
