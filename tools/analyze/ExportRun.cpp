@@ -1,5 +1,6 @@
 #include "ExportRun.h"
 
+#include "AnalyzeOutput.h"
 #include "ScoreInfo.h"
 #include "StaviraDoc.h"
 #include "kernel/recogDoc/RecogDoc.h"
@@ -9,15 +10,6 @@
 #include <QElapsedTimer>
 
 #include <cstring>
-
-namespace {
-
-QString fraction(const CFraction &f)
-{
-    return QString::number(f.numerator()) + "/" + QString::number(f.denominator());
-}
-
-} // namespace
 
 ExportRun::ExportRun()
     : m_exportOpt("export", "Export the score: FILE.vltx (score XML), FILE.musicxml or FILE.pdf.", "FILE"),
@@ -118,7 +110,7 @@ bool ExportRun::run(RecogDoc &doc, QJsonObject &seconds, QString *error)
     m_json = scoreInfoJson(*score);
     m_json["file"] = s.fileNameWithSuffix();
     m_json["format"] = formats[s.format];
-    m_json["pickup"] = fraction(ex.pickup());
-    m_json["contentEnd"] = fraction(ex.contentEnd());
+    m_json["pickup"] = fractionText(ex.pickup());
+    m_json["contentEnd"] = fractionText(ex.contentEnd());
     return true;
 }
