@@ -66,29 +66,7 @@ bool ExportRun::run(RecogDoc &doc, QJsonObject &seconds, QString *error)
     s.fileName = m_fileName;
     s.splitSuffix();
     // Only what the command line gives replaces the document's stored values.
-    auto given = [this](const char *name) { return m_page.given.contains(QLatin1String(name)); };
-    if (given("title"))
-        s.title = m_page.title;
-    if (given("paper")) {
-        s.pageWidth = m_page.paper.width();
-        s.pageHeight = m_page.paper.height();
-    }
-    if (given("margins"))
-        s.margins = m_page.margins;
-    if (given("landscape"))
-        s.landscape = true;
-    if (given("no-page-numbers"))
-        s.pageNumbers = false;
-    if (given("no-bar-numbers"))
-        s.barNumbers = false;
-    if (given("bars-per-system")) {
-        s.uniformFill = true;
-        s.barsPerSystem = m_page.barsPerSystem;
-    }
-    if (given("sys-dist-top"))
-        s.sysDistTop = m_page.sysDistTop;
-    if (given("sys-dist-between"))
-        s.sysDistBetween = m_page.sysDistBetween;
+    m_page.applyTo(s);
     if (m_dynamicTempo)
         s.dynamicTempo = true;
 
