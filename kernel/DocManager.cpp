@@ -11,7 +11,7 @@
 
 namespace {
 
-// The example recordings: rendered by tools/examples/make-examples.sh and
+// The example recordings: rendered by tools/examples/make-examples.py and
 // shipped in the program's "examples" folder.
 struct ExampleEntry
 {
