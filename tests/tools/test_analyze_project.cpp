@@ -23,11 +23,6 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QJsonObject json(const ToolRun &r)
-{
-    return jsonOut(r);
-}
-
 class AnalyzeToolProject : public ::testing::Test
 {
 protected:
