@@ -134,8 +134,9 @@ TEST(AnalyzeTool, RefusedAnswersAndBadValuesExitWithTwo)
         const ToolRun r = analyze(QStringList{"--json"} + row.args + QStringList{wav});
         EXPECT_EQ(r.code, 2) << row.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith(row.stderrStart)) << r.err.toStdString();
-        if (row.json)
+        if (row.json) {
             EXPECT_TRUE(jsonOut(r).contains("error")) << r.out.toStdString();
+        }
     }
 }
 
