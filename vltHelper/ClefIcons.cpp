@@ -30,8 +30,6 @@ const char32_t kOctaveButtonGlyph = 0xF048;
 const char32_t kOctaveButtonUp = 0xF07D;
 const char32_t kOctaveButtonDown = 0xF06D;
 
-const QColor kInactive(128, 128, 128);
-
 QString veltrano3(char32_t makerCode)
 {
     return makerCode ? MakerFontCodes::text(MakerFontCodes::Veltrano3, makerCode) : QString();
@@ -97,8 +95,8 @@ void drawOctaveButton(QPainter &p, const QImage &picture, int octave, int refere
 {
     const int cx = picture.width() / 2;
     const int cy = picture.height() / 2;
-    const int glyphWidth =
-        drawSymbolGlyph(nullptr, picture.rect(), 0, 0, symbolCodeOf(kOctaveButtonGlyph), QString(), nullptr, referenceSize);
+    const int glyphCode = symbolCodeOf(kOctaveButtonGlyph);
+    const int glyphWidth = drawSymbolGlyph(nullptr, picture.rect(), 0, 0, glyphCode, QString(), nullptr, referenceSize);
     if (octave == 1) {
         // No shift: a stroke through the centre.
         PainterPenSaver penSaver(&p, QPen(QColor(127, 0, 0), qMax(referenceSize / 20, 2)));
@@ -114,8 +112,8 @@ void drawOctaveButton(QPainter &p, const QImage &picture, int octave, int refere
     const int figureWidth = direction.isEmpty() ? 0 : figureInk.width();
     const int gap = figureWidth / 2;
     const int left = (picture.width() - (glyphWidth + gap + figureWidth)) / 2;
-    drawSymbolGlyph(&p, QRect(left, 0, glyphWidth, picture.height()), 0, 0, symbolCodeOf(kOctaveButtonGlyph), QString(),
-                    nullptr, referenceSize);
+    drawSymbolGlyph(&p, QRect(left, 0, glyphWidth, picture.height()), 0, 0, glyphCode, QString(), nullptr,
+                    referenceSize);
     if (direction.isEmpty())
         return;
     PainterFontSaver fontSaver(&p, figureFont);
@@ -124,6 +122,11 @@ void drawOctaveButton(QPainter &p, const QImage &picture, int octave, int refere
 }
 
 } // namespace
+
+QColor clefInactiveColor()
+{
+    return QColor(128, 128, 128);
+}
 
 QIcon renderClefIcon(int code, bool tall, bool withStaff, QSize &size, QString &toolTip)
 {
@@ -155,7 +158,8 @@ QIcon renderClefIcon(int code, bool tall, bool withStaff, QSize &size, QString &
         const int top = picture.height() / 2 - 2 * spacing;
         const int margin = qMax(picture.width() / 10, 1);
         {
-            PainterPenSaver penSaver(&p, QPen(form == clefFormLineButton ? QColor(Qt::black) : kInactive, int(ratio)));
+            const QColor lines = form == clefFormLineButton ? QColor(Qt::black) : clefInactiveColor();
+            PainterPenSaver penSaver(&p, QPen(lines, int(ratio)));
             for (int i = 0; i < 5; ++i)
                 p.drawLine(margin, top + i * spacing, picture.width() - margin, top + i * spacing);
         }
@@ -182,7 +186,7 @@ void drawClefOnStaff(QPainter *painter, int centreX, int topY, int staffHeight, 
     const int octave = (code >> 6) & 3;
     const QFont font = MusicFont::font(staffHeight);
     const QFontMetrics metrics(font);
-    PainterPenSaver penSaver(painter, QPen(active ? QColor(Qt::black) : kInactive));
+    PainterPenSaver penSaver(painter, QPen(active ? QColor(Qt::black) : clefInactiveColor()));
     PainterFontSaver fontSaver(painter, font);
 
     const QString glyph = veltrano3(kStaffGlyphs[form]);

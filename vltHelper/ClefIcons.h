@@ -3,6 +3,7 @@
 // code table of MakerFontCodes onto the embedded music font: the clef editor's
 // button icons, a clef on a five-line staff, and the symbol painter that fits a
 // symbol's visible ink into a box. GUI thread only (fonts, the style, pixmaps).
+#include <QColor>
 #include <QIcon>
 #include <QSize>
 #include <QString>
@@ -25,6 +26,9 @@ enum ClefEditorCodes { clefFormOctaveButton = 6, clefFormLineButton = 7, clefMor
 // octave figure and its direction, or a stroke for no shift; other codes the form's
 // glyph alone (none for form 4), with an empty tip.
 QIcon renderClefIcon(int code, bool tall, bool withStaff, QSize &size, QString &toolTip);
+
+// The grey of staff drawings that are not active (a disabled preview, an inactive clef).
+QColor clefInactiveColor();
 
 // Draws the clef of a code (taken as a byte) on a staff whose top line lies at
 // topY and whose five lines span staffHeight (four line spacings), centred on

@@ -20,7 +20,6 @@ namespace {
 // octave are added.
 const int kMiddleCOffset[8] = {4, 0, -4, 6, 4, 4, 4, 4};
 const char32_t kNoteHead = 0xF0E5;
-const QColor kInactive(128, 128, 128);
 
 int floorToEven(int v)
 {
@@ -95,7 +94,7 @@ bool sceneNotelines::viewEnabled() const
 void sceneNotelines::drawBackground(QPainter *painter, const QRectF &rect)
 {
     const bool enabled = viewEnabled();
-    const QColor ink = enabled ? QColor(Qt::black) : kInactive;
+    const QColor ink = enabled ? QColor(Qt::black) : clefInactiveColor();
     painter->fillRect(QRect(0, 0, m_width, m_height), Qt::white);
     drawStaffLines(painter, ink);
     for (int clef : m_clefs)
@@ -115,7 +114,7 @@ void sceneNotelines::drawStaffLines(QPainter *painter, const QColor &ink) const
             continue;
         QPen pen(ink);
         if (c == QLatin1Char('?')) {
-            pen.setColor(kInactive);
+            pen.setColor(clefInactiveColor());
             pen.setStyle(Qt::DashDotLine);
         } else if (c != QLatin1Char('|')) {
             pen.setStyle(Qt::DashLine);

@@ -153,6 +153,11 @@ struct IconSizeRow
     QSize tall, other;
 };
 
+void PrintTo(const IconSizeRow &r, std::ostream *os)
+{
+    *os << "button icon size " << r.buttonIconSize;
+}
+
 class renderClefIconSize : public testing::TestWithParam<IconSizeRow>
 {
 };
@@ -418,8 +423,9 @@ TEST(drawSymbolGlyph, WithoutPainterItOnlyMeasures)
                               GlyphBox{QRect(0, 0, 200, 100), 0, 0, 0xE5, 50}}) {
         int drawn = 0;
         drawnInk(g, &drawn);
-        EXPECT_EQ(drawSymbolGlyph(nullptr, g.rect, g.boxWidth, g.boxHeight, g.code, QString(), nullptr, g.fontPixelSize),
-                  drawn);
+        const int measured =
+            drawSymbolGlyph(nullptr, g.rect, g.boxWidth, g.boxHeight, g.code, QString(), nullptr, g.fontPixelSize);
+        EXPECT_EQ(measured, drawn);
         EXPECT_GT(drawn, 0);
     }
 }
@@ -433,7 +439,8 @@ TEST(drawSymbolGlyph, TextFollowsFivePixelsAfterTheBox)
     for (int boxWidth : {0, 90}) {
         QImage img = whiteImage(400, 200);
         QPainter p(&img);
-        const int inkOnly = drawSymbolGlyph(nullptr, QRect(10, 10, 300, 100), boxWidth, 0, 0xE5, QString(), nullptr, 60);
+        const int inkOnly =
+            drawSymbolGlyph(nullptr, QRect(10, 10, 300, 100), boxWidth, 0, 0xE5, QString(), nullptr, 60);
         const int width = drawSymbolGlyph(&p, QRect(10, 10, 300, 100), boxWidth, 0, 0xE5, "Bass", &font, 60);
         p.end();
         const int base = boxWidth ? boxWidth : inkOnly;

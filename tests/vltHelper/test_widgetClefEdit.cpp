@@ -122,6 +122,12 @@ std::function<void(Editor &)> clickQuick(int code)
     };
 }
 
+// The row's name in test names and messages.
+void PrintTo(const Row &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
 class widgetClefEditRows : public testing::TestWithParam<Row>
 {
 };

@@ -79,6 +79,11 @@ struct MarkRow
     const char *label;
 };
 
+void PrintTo(const MarkRow &r, std::ostream *os)
+{
+    *os << "clef " << r.code;
+}
+
 class widgetnotelinesMark : public testing::TestWithParam<MarkRow>
 {
 };
@@ -115,6 +120,11 @@ struct PaintedMarkRow
     bool stemDown;   // from the head's left edge, else up from its right edge
     bool labelBelow; // else above the head
 };
+
+void PrintTo(const PaintedMarkRow &r, std::ostream *os)
+{
+    *os << "clef " << r.code;
+}
 
 class widgetnotelinesPainted : public testing::TestWithParam<PaintedMarkRow>
 {
