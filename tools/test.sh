@@ -56,6 +56,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_docs test_document_create"
 ASAN_TARGETS="$ASAN_TARGETS test_document_project"
 # -- asan: score export
 ASAN_TARGETS="$ASAN_TARGETS test_document_export"
+# -- asan: GUI shell, opening damaged and foreign files, stored recent files
+ASAN_TARGETS="$ASAN_TARGETS test_gui_docmanager"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
