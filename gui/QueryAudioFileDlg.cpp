@@ -84,6 +84,8 @@ QueryAudioFileDlg::QueryAudioFileDlg(RecogDocComQueryAudioFile *info, QWidget *p
     size.rheight() += 5;
     ui->buSelect->setFixedSize(size);
     ui->buForce->setFixedSize(size);
+    // The wrapped information needs the height of its lines at the buttons' width.
+    adjustSize();
 
     connect(ui->buSelect, &QPushButton::clicked, this, &QueryAudioFileDlg::on_buSelect);
     connect(ui->buForce, &QPushButton::clicked, this, &QueryAudioFileDlg::on_buForce);

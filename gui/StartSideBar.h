@@ -8,4 +8,6 @@ class StartSideBar : public QWidget
     Q_OBJECT
 public:
     explicit StartSideBar(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return QSize(240, 480); }
 };

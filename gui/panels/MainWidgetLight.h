@@ -14,6 +14,10 @@ public:
     // docs may be null: no buttons and an empty list then.
     explicit MainWidgetLight(GuiDocAccess *docs, QWidget *parent = nullptr);
 
+    // Room for the guided pages that will fill it: the window opens at a
+    // size a user can work in.
+    QSize sizeHint() const override { return QSize(720, 480); }
+
 public slots:
     void on_recentFilesChanged(const QStringList &files);
 

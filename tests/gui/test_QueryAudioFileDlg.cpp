@@ -70,6 +70,18 @@ TEST(QueryAudioFileDlg, EmptyDetailsHideTheHelpField)
     EXPECT_FALSE(dlg.findChild<VltHelper::TipHelpField *>("hfDetails")->isVisible());
 }
 
+TEST(QueryAudioFileDlg, WrappedInformationGetsTheHeightOfItsLines)
+{
+    RecogDocComQueryAudioFile q = queryRecord(true);
+    q.info = "Die vorgefundene Audio-Datei <b>eine recht lange Aufnahme.wav</b> hat Abweichungen gegenüber dem "
+             "Original, die beim Öffnen des Projekts zu beachten sind.";
+    QueryAudioFileDlg dlg(&q);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto *info = dlg.findChild<QLabel *>("lbInfo");
+    EXPECT_GE(info->height(), info->heightForWidth(info->width()));
+}
+
 struct AnswerCase
 {
     const char *name;
