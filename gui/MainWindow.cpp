@@ -8,7 +8,7 @@
 #include "gui/panels/SoundBar.h"
 #include "kernel/AbstractDoc.h"
 #include "kernel/DocManager.h"
-#include "managers/StyleManager.h"
+#include "gui/managers/StyleManager.h"
 
 #include "ConstGui.h"
 #include "ConstIdentity.h"

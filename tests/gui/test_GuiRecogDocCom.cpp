@@ -4,6 +4,7 @@
 #include "gui/GuiRecogDocCom.h"
 
 #include "gui/CreateRecogDocDlg.h"
+#include "gui/MainWindow.h"
 #include "gui/QueryAudioFileDlg.h"
 #include "kernel/DocManager.h"
 #include "kernel/Kernel.h"
@@ -138,8 +139,11 @@ TEST_F(GuiRecogDocComTest, SectionWithSingingBecomesTheProjectAndSurvivesSaving)
 
 TEST_F(GuiRecogDocComTest, MonoRecordingOffersNoKaraokeAndReturnTakesItWhole)
 {
+    MainWindow window{MainWindow::Parts()};
     bool modesEnabled = true;
+    QWidget *parent = nullptr;
     ModalAnswer<CreateRecogDocDlg> answer([&](CreateRecogDocDlg *d) {
+        parent = d->parentWidget();
         d->findChild<QCheckBox *>("chkSinging")->click();
         modesEnabled = d->findChild<QRadioButton *>("rbModeKaraoke")->isEnabled();
         QTest::keyClick(d, Qt::Key_Return);
@@ -147,6 +151,8 @@ TEST_F(GuiRecogDocComTest, MonoRecordingOffersNoKaraokeAndReturnTakesItWhole)
     auto *doc = qobject_cast<RecogDoc *>(docs->openDoc(*s_mono));
     ASSERT_TRUE(doc) << docs->lastError().toStdString();
     EXPECT_FALSE(modesEnabled);
+    // Modal on the main window.
+    EXPECT_EQ(parent, &window);
     EXPECT_EQ(doc->contentInfo().analysis.firstSample, 0);
     EXPECT_EQ(doc->contentInfo().analysis.lastSample, 3 * 44100 - 1);
     EXPECT_EQ(doc->contentInfo().analysis.karaoke, 0);

@@ -11,6 +11,9 @@
 #include "kernel/AbstractDoc.h"
 #include "kernel/DocManager.h"
 #include "kernel/Kernel.h"
+#include "gui/managers/EditStyleDlg.h"
+#include "gui/managers/IconManager.h"
+#include "gui/managers/StyleManager.h"
 
 #include "ConstIdentity.h"
 #include "ToolsGui.h"
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -506,6 +510,29 @@ TEST(MainWindow, WorkAreaOffersTheFileActionsAndOpensARecentFile)
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(docs.opened, QStringList{"/music/third.mp3"});
+}
+
+// Last: the style manager gives the whole application the program's style.
+TEST(MainWindowProgramStyle, CarriesTheSheetEditorsActionAndClosesTheEditor)
+{
+    QPointer<IconManager> icons;
+    QPointer<StyleManager> styles;
+    new IconManager(&icons);
+    new StyleManager(&styles, icons);
+    MainWindow::Parts parts;
+    parts.styleManager = styles;
+    {
+        MainWindow w(parts);
+        EXPECT_TRUE(w.actions().contains(styles->action(0)));
+        w.show();
+        styles->action(0)->trigger();
+        ASSERT_TRUE(styles->editDlg());
+        EXPECT_TRUE(styles->editDlg()->isVisible());
+        EXPECT_TRUE(w.close());
+        EXPECT_FALSE(styles->editDlg()->isVisible());
+    }
+    delete styles;
+    delete icons;
 }
 
 } // namespace
