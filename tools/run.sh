@@ -1,31 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and runs its main job: the analysis
-# of a recording. Without an argument it analyses an example it generates itself.
+# Installs what is missing, builds the program and starts it on a recording
+# (without an argument, the program's first example recording). Where no
+# display can be reached, the analysis tool analyses the recording instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target marisco-analyze
 
-REC="${1:-}"
-if [ -z "$REC" ]; then
-  mkdir -p build/examples
-  REC=build/examples/example.wav
-  if [ ! -f "$REC" ]; then
-    # A plucked C3 for a second, then C4 D4 E4 F4 G4, half a second each.
-    sox -n -r 44100 -b 16 -c 1 build/examples/n0.wav synth 1.0 pluck C3
-    parts=(build/examples/n0.wav)
-    for n in C4 D4 E4 F4 G4; do
-      sox -n -r 44100 -b 16 -c 1 "build/examples/$n.wav" synth 0.5 pluck "$n"
-      parts+=("build/examples/$n.wav")
-    done
-    sox "${parts[@]}" "$REC"
-  fi
-  shift || true
-else
-  shift
+REC="${1:-$PWD/build/bin/examples/spring.mp3}"
+[ $# -gt 0 ] && shift
+
+# The desktop program's own test for a display.
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  cmake --build build -j "$(nproc)" --target marisco
+  exec build/bin/marisco "$REC"
 fi
+
+echo "marisco: the desktop program needs a display; analysing $REC with marisco-analyze instead" >&2
+cmake --build build -j "$(nproc)" --target marisco-analyze
+mkdir -p build/examples
 OUT="$PWD/build/examples/$(basename "${REC%.*}")"
 # The recording becomes a project, saved, with its score as MusicXML; the saved
 # project is then opened again and its score written as PDF.

@@ -40,6 +40,9 @@ ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_clefs"
 ASAN_TARGETS="$ASAN_TARGETS test_document_tonetable test_document_selection test_document_exportsettings"
 # -- asan: start-up, settings and the single-instance channel
 ASAN_TARGETS="$ASAN_TARGETS test_foundation_appstatics test_vltHelper_singleapp test_gui_app"
+# -- asan: main window and new-project dialogs (damaged stored geometry, sections beyond the 32-bit
+# sample range, empty recordings)
+ASAN_TARGETS="$ASAN_TARGETS test_gui_newproject test_gui_mainwindow"
 # -- asan: icons and style sheet (damaged icon files, truncated icon streams, broken sheets)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_icons test_gui_style"
 # -- asan: score library, voice table

@@ -13,7 +13,8 @@
 #include "StyleManager.h"
 #include "ToolsGui.h"
 #include "gui/app/App.h"
-#include "gui/app/MainWindow.h"
+#include "gui/InputWarning.h"
+#include "gui/MainWindow.h"
 #include "kernel/Kernel.h"
 #include "kernel/recogDoc/VoiceValuesUserData.h"
 
@@ -35,7 +36,13 @@ Gui::Gui()
     QApplication::setWindowIcon(m_iconManager->prgIcon());
     setSoundModuleIcons();
 
-    m_mainWindow = new MainWindow;
+    MainWindow::Parts parts;
+    parts.docManager = theKernel ? theKernel->docManager() : nullptr;
+    parts.guiDocManager = m_guiDocManager;
+    parts.styleManager = m_styleManager;
+    parts.gui = this;
+    parts.isStartScreenVisible = [this] { return m_startScreenVisible; };
+    m_mainWindow = new MainWindow(parts);
     // Style the new widgets.
     qApp->setStyleSheet(qApp->styleSheet());
     m_mainWindow->show();
@@ -105,16 +112,12 @@ QString Gui::soundFontOfferText() const
 
 void Gui::setWarning(QWidget *widget, const QString &text)
 {
-    widget->setToolTip(text);
-    markWarning(widget, !text.isEmpty());
+    setInputWarning(widget, text);
 }
 
 void Gui::markWarning(QWidget *widget, bool warning)
 {
-    if (warning)
-        setStyleSheetBackground(widget, QColor(QStringLiteral("#ffc8c8")));
-    else
-        widget->setStyleSheet(QString());
+    markInputWarning(widget, warning);
 }
 
 void Gui::showInfo(QString s)

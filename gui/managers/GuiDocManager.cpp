@@ -21,7 +21,8 @@
 #include "WidgetHost.h"
 #include "gui/app/App.h"
 #include "gui/app/Gui.h"
-#include "gui/app/MainWindow.h"
+#include "gui/GuiRecogDocCom.h"
+#include "gui/MainWindow.h"
 #include "gui/views/AbstractView.h"
 #include "kernel/AbstractDoc.h"
 #include "kernel/DocManager.h"
@@ -71,8 +72,9 @@ GuiDocManager::GuiDocManager(QPointer<GuiDocManager> *guardedPtr)
         connect(dm, &DocManager::si_currDocChanged, this, &GuiDocManager::on_currDocChanged);
     }
     connect(m_splitArea, &QMdiArea::subWindowActivated, this, &GuiDocManager::on_subWindowActivated);
-    // Without the GUI side of the document messenger a recording becomes a
-    // project of its whole length, without questions.
+    // The GUI side of the document messenger: the new-project dialog, the
+    // query for a missing recording, the choice of an audio file.
+    (new GuiRecogDocCom)->setParent(this);
     readSettings();
     if (theApp)
         connect(theApp, &App::si_writeSettings, this, &GuiDocManager::writeSettings);
@@ -154,6 +156,8 @@ QWidget *GuiDocManager::dialogParent() const { return theGui ? theGui->mainWindo
 // ---------------------------------------------------------------- views
 
 AbstractView *GuiDocManager::currView() const { return m_currView; }
+
+QWidget *GuiDocManager::currViewWidget() const { return m_currView; }
 
 AbstractView *GuiDocManager::currViewOfDoc(AbstractDoc *doc) const { return m_docCurrViews.value(doc); }
 

@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "gui/GuiDocAccess.h"
+
 class AbstractDoc;
 class AbstractView;
 class QAction;
@@ -27,7 +29,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
-class GuiDocManager : public QObject
+class GuiDocManager : public QObject, public GuiDocAccess
 {
     Q_OBJECT
 public:
@@ -61,12 +63,13 @@ public:
     explicit GuiDocManager(QPointer<GuiDocManager> *guardedPtr);
     ~GuiDocManager() override;
 
-    QAction *action(int index) const;
-    QList<QAction *> recentFileActions() const { return m_recentFileActions; }
+    QAction *action(int index) const override;
+    QList<QAction *> recentFileActions() const override { return m_recentFileActions; }
     QList<QAction *> windowActions() const { return m_windowActions; }
-    QStringList recentFiles() const { return m_recentFiles; }
+    QStringList recentFiles() const override { return m_recentFiles; }
 
     AbstractView *currView() const;
+    QWidget *currViewWidget() const override;
     AbstractView *currViewOfDoc(AbstractDoc *doc) const;
     QVector<AbstractView *> viewsOfDoc(AbstractDoc *doc) const;
     void setCurrView(AbstractView *view);
@@ -81,13 +84,13 @@ public:
 
     // Opens a file in the GUI: null when nothing was opened (the user cancelled,
     // or the failure was shown).
-    AbstractDoc *openFile(const QString &fileName);
+    AbstractDoc *openFile(const QString &fileName) override;
     // True while openFile runs (creating a project runs an event loop).
     bool isOpening() const { return m_opening > 0; }
     bool saveDoc(AbstractDoc *doc, bool saveAs);
     // The save prompt: false means the user cancelled.
     bool askSaveDoc(AbstractDoc *doc);
-    bool askSaveAllDocs();
+    bool askSaveAllDocs() override;
     bool closeDocAsked(AbstractDoc *doc);
 
     // The open dialog's filter: every open suffix of the two kinds first, then

@@ -40,6 +40,9 @@ protected:
         dir = testing::marisco::makeTempDir("guidocs");
         recording = makeRecording(dir, "REC.wav");
         ASSERT_FALSE(recording.isEmpty());
+        // The tests of one process share its settings store: each begins
+        // without the recent files of the one before.
+        QSettings().remove("gui/guiDocManager");
         beforeGui();
         if (!keepStartFile()) {
             // The test main's start file is a stub: take it back, so that the

@@ -3,7 +3,8 @@
 // a timer running in their event loops, and records what each showed. A test
 // queues one answer per dialog it expects; a dialog beyond the queue is
 // recorded and cancelled, so that a missing answer fails the test instead of
-// hanging it.
+// hanging it. The new-project dialog of a recording is accepted as proposed
+// (the whole recording) and not recorded, unless a test turns that off.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
@@ -72,6 +73,9 @@ public:
         });
     }
 
+    // false: the new-project dialog is answered and recorded like any other.
+    void setAcceptNewProject(bool accept) { m_acceptNewProject = accept; }
+
     const QVector<ShownDialog> &shown() const { return m_shown; }
     void clear() { m_shown.clear(); }
     bool allAnswered() const { return m_answers.empty(); }
@@ -85,6 +89,10 @@ private:
             w->inherits("BackgrWorkGroupDlg"))
             return;
         m_current = w;
+        if (m_acceptNewProject && w->inherits("CreateRecogDocDlg")) {
+            QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
+            return;
+        }
         m_shown.append(describe(w));
         if (m_answers.empty()) {
             if (auto *dlg = qobject_cast<QDialog *>(w))
@@ -122,6 +130,7 @@ private:
     QPointer<QWidget> m_current;
     std::queue<Answer> m_answers;
     QVector<ShownDialog> m_shown;
+    bool m_acceptNewProject = true;
 };
 
 } // namespace guiTest

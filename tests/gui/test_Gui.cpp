@@ -16,7 +16,7 @@
 #include "CBackgrWorkProtDlg.h"
 #include "GuiFixture.h"
 #include "IconManager.h"
-#include "gui/app/MainWindow.h"
+#include "gui/MainWindow.h"
 #include "kernel/AbstractDoc.h"
 
 using namespace guiTest;

@@ -1,0 +1,3 @@
+#include "gui/panels/SoundBar.h"
+
+SoundBar::SoundBar() = default;
