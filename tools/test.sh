@@ -54,6 +54,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_docs test_document_create"
 ASAN_TARGETS="$ASAN_TARGETS test_document_project"
 # -- asan: score export
 ASAN_TARGETS="$ASAN_TARGETS test_document_export"
+# -- asan: undo, history and the edit facade (selections and rasters from damaged projects)
+ASAN_TARGETS="$ASAN_TARGETS test_document_undo"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
@@ -70,6 +72,8 @@ TSAN_TARGETS="$TSAN_TARGETS test_sound_output"
 TSAN_TARGETS="$TSAN_TARGETS test_platform_vlttune_threads"
 # -- tsan: finishing run
 TSAN_TARGETS="$TSAN_TARGETS test_document_finishing"
+# -- tsan: edits and undo while the playback reads
+TSAN_TARGETS="$TSAN_TARGETS test_document_undo_threads"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"

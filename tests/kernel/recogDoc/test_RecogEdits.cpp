@@ -47,9 +47,13 @@ protected:
 
 TEST_F(RecogEditsTest, ChangeVoiceTableClampsKeepsGuiStateAndEmptiesTones)
 {
-    QVector<VoiceValues> current = doc->voiceTable().voiceValues();
-    current[0].userData.setValue(17);
-    current[1].userData.setValue(QString("offen"));
+    const QVariant gui[] = {QVariant(17), QVariant(QString("offen"))};
+    QVector<VoiceValues> current;
+    for (int v = 0; v < 2; ++v) {
+        VoiceValues values = doc->voiceTable().voiceValuesAt(v);
+        values.userData = gui[v];
+        current.append(values);
+    }
     doc->voiceTable().setVoiceValues(current);
     VoiceTable table;
     table.setDefault(3);
