@@ -1,9 +1,8 @@
 // Tone edits on the recognised 3-minute piano piece (bench/make-recordings.sh;
 // the path from MARISCO_BENCH_PIANO, else build/bench/piano180.wav): one
 // update of a one-tone drag through the editor (the GUI's drag step), and an
-// undo with its redo. Counter historyMiB100: the resident memory that 100
-// recorded one-tone edits add to the history.
-#include "PeakMemory.h"
+// undo with its redo. Counter historyMiB100: the heap that 100 recorded
+// one-tone edits add to the history.
 #include "kernel/recogDoc/RecogDoc.h"
 #include "kernel/recogDoc/RecogEditor.h"
 #include "kernel/recogDoc/RecogOp.h"
@@ -11,21 +10,33 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QFile>
+
+#include <malloc.h>
 
 #include <cstdlib>
 #include <memory>
 
 namespace {
 
-// The recognised piece, made once; null with the reason when it cannot be.
-RecogDoc *pianoDoc(std::string &why)
+// The recognised piece, made once; null (and the benchmark skipped with the
+// reason) when it cannot be.
+RecogDoc *pianoDoc(benchmark::State &state)
 {
     static std::unique_ptr<RecogDoc> doc;
     static std::string error;
     static bool tried = false;
     if (!tried) {
         tried = true;
+        // The finishing run reports its end through the event loop; the
+        // benchmark's own main has no application object.
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "marisco-bench";
+            static char *argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
         const char *env = std::getenv("MARISCO_BENCH_PIANO");
         const QString path = env ? QString::fromLocal8Bit(env) : QString("build/bench/piano180.wav");
         QString err;
@@ -39,7 +50,8 @@ RecogDoc *pianoDoc(std::string &why)
             }
         }
     }
-    why = error;
+    if (!doc)
+        state.SkipWithError(error.c_str());
     return doc.get();
 }
 
@@ -58,12 +70,9 @@ RecogToneLists movedTone(const RecogDoc &doc, int step)
 
 void toneDragUpdate(benchmark::State &state)
 {
-    std::string why;
-    RecogDoc *doc = pianoDoc(why);
-    if (!doc) {
-        state.SkipWithError(why.c_str());
+    RecogDoc *doc = pianoDoc(state);
+    if (!doc)
         return;
-    }
     RecogEditor &editor = *doc->editor();
     RecogSel sel;
     auto *op = new RecogOpTonesDrag(doc, sel);
@@ -83,12 +92,9 @@ void toneDragUpdate(benchmark::State &state)
 
 void toneDragUndoRedo(benchmark::State &state)
 {
-    std::string why;
-    RecogDoc *doc = pianoDoc(why);
-    if (!doc) {
-        state.SkipWithError(why.c_str());
+    RecogDoc *doc = pianoDoc(state);
+    if (!doc)
         return;
-    }
     RecogEditor &editor = *doc->editor();
     RecogSel sel;
     auto *op = new RecogOpTonesDrag(doc, sel);
@@ -98,20 +104,39 @@ void toneDragUndoRedo(benchmark::State &state)
         editor.undoRedoTo(top - 1, sel);
         editor.undoRedoTo(top, sel);
     }
+}
 
-    // 100 further one-tone edits, each a step of its own.
-    benchmem::resetPeak();
-    const double before = benchmem::rssMiB();
-    for (int k = 0; k < 100; ++k) {
-        auto *edit = new RecogOpTonesDrag(doc, sel);
-        editor.doOpChecked(edit, "Ton", edit->update(movedTone(*doc, k % 2 ? -1 : 1)), sel);
+void historyOf100Edits(benchmark::State &state)
+{
+    RecogDoc *doc = pianoDoc(state);
+    if (!doc)
+        return;
+    RecogEditor &editor = *doc->editor();
+    RecogSel sel;
+    double added = 0.0;
+    for (auto _ : state) {
+        // 100 one-tone edits, each a step of its own: the heap in use before
+        // and after (resident pages would hide it in memory the analysis
+        // freed).
+        auto heapMiB = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+        };
+        const double before = heapMiB();
+        for (int k = 0; k < 100; ++k) {
+            auto *edit = new RecogOpTonesDrag(doc, sel);
+            editor.doOpChecked(edit, "Ton", edit->update(movedTone(*doc, k % 2 ? -1 : 1)), sel);
+        }
+        added = heapMiB() - before;
     }
-    state.counters["historyMiB100"] = benchmem::rssMiB() - before;
+    state.counters["historyMiB100"] = added;
     state.counters["steps"] = editor.stepCount();
 }
 
 } // namespace
 
+// First, while the history is empty.
+BENCHMARK(historyOf100Edits)->Name("Undo/historyOf100Edits")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(toneDragUpdate)->Name("Undo/toneDragUpdate")->Unit(benchmark::kMillisecond);
 // One iteration is an undo and a redo.
 BENCHMARK(toneDragUndoRedo)->Name("Undo/toneDragUndoRedo")->Unit(benchmark::kMillisecond);

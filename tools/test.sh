@@ -55,7 +55,7 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_project"
 # -- asan: score export
 ASAN_TARGETS="$ASAN_TARGETS test_document_export"
 # -- asan: undo, history and the edit facade (selections and rasters from damaged projects)
-ASAN_TARGETS="$ASAN_TARGETS test_document_undo"
+ASAN_TARGETS="$ASAN_TARGETS test_document_undo_badinput"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"

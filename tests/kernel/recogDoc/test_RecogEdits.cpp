@@ -1,13 +1,11 @@
 // The edit facade on real recordings: replacing the voice table, aligning
-// tone boxes with and without frames, setting the kind of selected beat
-// marks (also with selections that name no mark), tapping bar lines on a
-// pulse with accented downbeats; and the selection snapshot.
+// tone boxes with and without frames, tapping bar lines on a pulse with
+// accented downbeats.
 #include "kernel/recogDoc/RecogEdits.h"
 
 #include "kernel/recogDoc/RecogDoc.h"
 #include "kernel/recogDoc/RecogEditor.h"
 #include "kernel/recogDoc/RecogSel.h"
-#include "kernel/recogDoc/RecogSelContent.h"
 
 #include <QStringList>
 
@@ -35,11 +33,6 @@ protected:
         table.tones(voice)[size_t(index)].start += CFraction(1, 500);
         table.calcAlignedTimes(voice, doc->beatTab());
         ASSERT_TRUE(table.hasOffRasterTones());
-    }
-    void setMarks(const QVector<BeatTabMark> &marks)
-    {
-        doc->beatTab().setMarks(marks);
-        doc->beatTab().recalc(doc->toneAreas());
     }
 
     RecogSel sel;
@@ -149,51 +142,6 @@ TEST_F(RecogEditsTest, NoAlignmentDuringARun)
     edits()->alignToneBoxes(true, sel);
     EXPECT_EQ(editor()->stepCount(), 0);
     editor()->stopFinishing();
-}
-
-TEST_F(RecogEditsTest, BeatMarkKindPassesOverIndicesThatNameNoMark)
-{
-    const int n = doc->frameCount();
-    setMarks({BeatTabMark{n / 4, 1}, BeatTabMark{n / 2, 1}});
-    waitForRun(*doc);
-    // A selection read from a damaged project: indices beyond the marks.
-    sel.setBeatMarks({1, 2, 40000});
-    edits()->setBeatMarkKind(0, sel);
-    EXPECT_EQ(doc->beatTab().marks(), QVector<BeatTabMark>({BeatTabMark{n / 4, 1}, BeatTabMark{n / 2, 0}}));
-    EXPECT_EQ(editor()->stepNames(), QStringList({"Schlagmarke (Eigenschaften)"}));
-    waitForRun(*doc);
-
-    // Without selected marks nothing changes and no step is recorded.
-    sel.setTones({RecogSelTone(0, 0)});
-    edits()->setBeatMarkKind(1, sel);
-    EXPECT_EQ(doc->beatTab().marks()[1].kind, 0);
-    EXPECT_EQ(editor()->stepCount(), 1);
-    waitForRun(*doc);
-}
-
-TEST_F(RecogEditsTest, SelContentSkipsMissingEntriesAndIgnoresAlignedTimes)
-{
-    const int n = doc->frameCount();
-    setMarks({BeatTabMark{n / 4, 1}});
-    RecogSel marks;
-    marks.setBeatMarks({0, 3, -1});
-    RecogSelContent a;
-    a.assign(marks, *doc);
-    EXPECT_EQ(a.marks, QVector<BeatTabMark>({BeatTabMark{n / 4, 1}}));
-    EXPECT_TRUE(a.tones.isEmpty());
-
-    RecogSel tones;
-    tones.setTones({RecogSelTone(0, 0), RecogSelTone(0, 100000), RecogSelTone(9, 0)});
-    RecogSelContent b;
-    b.assign(tones, *doc);
-    ASSERT_EQ(b.tones.size(), 1);
-    EXPECT_TRUE(b.marks.isEmpty());
-    RecogSelContent c = b;
-    c.tones[0].quantStart += CFraction(1, 3);
-    EXPECT_EQ(b, c);
-    c.tones[0].pitch += 1;
-    EXPECT_NE(b, c);
-    EXPECT_NE(a, b);
 }
 
 // ---- tapping on a pulse: 120 beats per minute in 4/4, every bar's first
