@@ -68,6 +68,13 @@ RecogToneLists movedTone(const RecogDoc &doc, int step)
     return lists;
 }
 
+// A one-tone edit recorded as a step.
+void editOneTone(RecogDoc &doc, int step, RecogSel &sel)
+{
+    auto *op = new RecogOpTonesDrag(&doc, sel);
+    doc.editor()->doOpChecked(op, "Ton", op->update(movedTone(doc, step)), sel);
+}
+
 void toneDragUpdate(benchmark::State &state)
 {
     RecogDoc *doc = pianoDoc(state);
@@ -97,8 +104,7 @@ void toneDragUndoRedo(benchmark::State &state)
         return;
     RecogEditor &editor = *doc->editor();
     RecogSel sel;
-    auto *op = new RecogOpTonesDrag(doc, sel);
-    editor.doOpChecked(op, "Ton", op->update(movedTone(*doc, 1)), sel);
+    editOneTone(*doc, 1, sel);
     const int top = editor.currentIndex();
     for (auto _ : state) {
         editor.undoRedoTo(top - 1, sel);
@@ -123,10 +129,8 @@ void historyOf100Edits(benchmark::State &state)
             return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
         };
         const double before = heapMiB();
-        for (int k = 0; k < 100; ++k) {
-            auto *edit = new RecogOpTonesDrag(doc, sel);
-            editor.doOpChecked(edit, "Ton", edit->update(movedTone(*doc, k % 2 ? -1 : 1)), sel);
-        }
+        for (int k = 0; k < 100; ++k)
+            editOneTone(*doc, k % 2 ? -1 : 1, sel);
         added = heapMiB() - before;
     }
     state.counters["historyMiB100"] = added;
