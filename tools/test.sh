@@ -61,6 +61,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_project"
 ASAN_TARGETS="$ASAN_TARGETS test_document_export"
 # -- asan: GUI shell, opening damaged and foreign files, stored recent files
 ASAN_TARGETS="$ASAN_TARGETS test_gui_docmanager"
+# -- asan: undo, history and the edit facade (selections and rasters from damaged projects)
+ASAN_TARGETS="$ASAN_TARGETS test_document_undo_badinput"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
@@ -77,6 +79,8 @@ TSAN_TARGETS="$TSAN_TARGETS test_sound_output"
 TSAN_TARGETS="$TSAN_TARGETS test_platform_vlttune_threads"
 # -- tsan: finishing run
 TSAN_TARGETS="$TSAN_TARGETS test_document_finishing"
+# -- tsan: edits and undo while the playback reads
+TSAN_TARGETS="$TSAN_TARGETS test_document_undo_threads"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"

@@ -15,6 +15,9 @@ struct RecogParams
     // Sharpness level 0..4 of the tone areas that note recognition works on.
     qint32 sharpness = 2;
 
+    bool operator==(const RecogParams &o) const { return volThreshF == o.volThreshF && sharpness == o.sharpness; }
+    bool operator!=(const RecogParams &o) const { return !(*this == o); }
+
     // One routine for both directions. Loading reads into a copy and takes it
     // only when the whole record was read and the level lies in 0..4; otherwise
     // the stream reports ReadPastEnd or ReadCorruptData and this record keeps its

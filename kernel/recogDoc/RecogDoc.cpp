@@ -12,6 +12,7 @@
 #include "kernel/recogDoc/QuantVoicesInput.h"
 #include "kernel/recogDoc/RecogDocCom.h"
 #include "kernel/recogDoc/RecogEditor.h"
+#include "kernel/recogDoc/RecogEdits.h"
 #include "kernel/recogDoc/VoicePresetTable.h"
 #include "wave/CAudioFileIO.h"
 #include "wave/CToneCarpet.h"
@@ -93,10 +94,12 @@ RecogDoc::RecogDoc()
     if (AppStatics::isForschung())
         m_researchPaths = std::make_unique<QVector<NeuroRecogPitchPaths>>();
     m_editor = new RecogEditor(this);
+    m_edits = new RecogEdits(this);
 }
 
 RecogDoc::~RecogDoc()
 {
+    delete m_edits;
     delete m_editor;
     delete m_neuroRecog;
     delete m_toneRecog;
@@ -317,6 +320,12 @@ void RecogDoc::initToneRecog()
     if (m_toneRecog->init(m_spectra[0], m_numChannels == 2 ? m_spectra[1] : nullptr, m_toneCarpet, m_lowestPitch,
                           m_highestPitch, m_stdPitchFrq))
         m_neuroRecog->init(m_toneRecog);
+}
+
+void RecogDoc::setStdPitchFrq(double hz)
+{
+    m_stdPitchFrq = hz;
+    initToneRecog();
 }
 
 void RecogDoc::rebuildQuantVoices()

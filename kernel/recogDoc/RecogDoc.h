@@ -43,6 +43,7 @@ class CToneCarpet;
 class CWavePool;
 class CWaveSpectrum;
 class RecogEditor;
+class RecogEdits;
 struct SerArchive;
 class StaviraDoc;
 class ToneRecog;
@@ -145,6 +146,9 @@ public:
     int highestPitch() const override { return m_highestPitch; }
     int numKeys() const { return m_numKeys; }
     double stdPitchFrq() const { return m_stdPitchFrq; }
+    // A new standard pitch; the tone and note recognisers are bound to it
+    // again. No finishing run may be active.
+    void setStdPitchFrq(double hz);
     // Spectrum 0 is the analysed one; spectrum 1 is used only with 2 channels.
     const CWaveSpectrum *spectrum(int index) const { return m_spectra[index]; }
     const CToneCarpet &toneCarpet() const { return *m_toneCarpet; }
@@ -166,6 +170,8 @@ public:
     bool isResearchPathsValid() const { return m_researchPathsValid; }
     void setResearchPathsValid(bool valid) { m_researchPathsValid = valid; }
     RecogEditor *editor() const { return m_editor; }
+    // The edit facade the views and panels call.
+    RecogEdits *edits() const { return m_edits; }
 
     // ---- play position, seconds
     double playCursor() const { return m_playCursor; }
@@ -244,6 +250,7 @@ private:
     std::unique_ptr<QVector<NeuroRecogPitchPaths>> m_researchPaths;
     bool m_researchPathsValid = false;
     RecogEditor *m_editor = nullptr;
+    RecogEdits *m_edits = nullptr;
 
     // The set-up of the next new project.
     CMusicTime m_setupTimeSignature = CMusicTime(4, 4);

@@ -1,7 +1,10 @@
 #include "kernel/recogDoc/RecogEditor.h"
 
 #include "CBackgrWorkProtWorker.h"
+#include "ToolsErr.h"
+#include "kernel/Kernel.h"
 #include "kernel/recogDoc/RecogDoc.h"
+#include "kernel/recogDoc/RecogOp.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -29,6 +32,226 @@ RecogEditor::RecogEditor(RecogDoc *doc) : m_doc(doc) {}
 RecogEditor::~RecogEditor()
 {
     stopFinishing();
+    for (Step &step : m_steps)
+        deleteStep(step);
+    delete m_recordedOp;
+    delete m_finishOp;
+}
+
+// ---- recording
+
+void RecogEditor::beginOp(RecogOp *op)
+{
+    // A recording left open is dropped, as an invalid one would be.
+    delete m_recordedOp;
+    delete m_finishOp;
+    m_recordedOp = op;
+    m_valid = false;
+    m_finishOp = nullptr;
+    if (op->finishKind() == RecogOp::FINISH_NEUTRAL)
+        return;
+    int step = 0, index = 0;
+    if (!lastRelevantOp(step, index))
+        return;
+    const RecogOp *last = m_steps[step].ops[index];
+    if (last->finishKind() == op->finishKind())
+        return;
+    m_finishOp = new RecogOpFinish(m_doc, op->finishKind() == RecogOp::FINISH_TONES ? last->selAfter()
+                                                                                    : op->selBefore());
+}
+
+void RecogEditor::updateOp(bool valid, RecogSel &sel)
+{
+    if (!m_recordedOp)
+        return;
+    const int state = soundState();
+    if (m_recordedOp->stopSound())
+        stopSound();
+    const int kind = m_recordedOp->finishKind();
+    if (kind == RecogOp::FINISH_TONES && m_finishing)
+        ERR("RecogEditor::updateOp - No F-operation allowed during finishing process");
+    if (kind == RecogOp::FINISH_INPUT)
+        stopFinishing();
+    m_recordedOp->apply(true);
+    sel = m_recordedOp->selAfter();
+    if (kind == RecogOp::FINISH_INPUT)
+        sel.dropTonesOfRecogVoices(*m_doc);
+    m_valid = valid;
+    emit m_doc->si_changed(m_recordedOp->changeMask());
+    restoreSound(state);
+    if (kind == RecogOp::FINISH_INPUT)
+        startFinishing();
+}
+
+void RecogEditor::commit(const QString &name)
+{
+    if (!m_recordedOp)
+        return;
+    if (!m_valid) {
+        delete m_recordedOp;
+        delete m_finishOp;
+        m_recordedOp = nullptr;
+        m_finishOp = nullptr;
+        return;
+    }
+    Step step{name, {m_recordedOp}};
+    if (m_finishOp) {
+        int last = 0, index = 0;
+        if (m_recordedOp->finishKind() == RecogOp::FINISH_TONES && lastRelevantOp(last, index))
+            // The finished tones belong to the end of the kind-0 work.
+            m_steps[last].ops.insert(index + 1, m_finishOp);
+        else
+            // Undoing the new step brings back the hand-edited tones.
+            step.ops.prepend(m_finishOp);
+    }
+    m_recordedOp = nullptr;
+    m_finishOp = nullptr;
+    pushStep(step);
+    m_doc->setModified(m_current != m_saved);
+    emit si_undoRedoChanged();
+}
+
+void RecogEditor::doOp(RecogOp *op, const QString &name, RecogSel &sel)
+{
+    doOpChecked(op, name, true, sel);
+}
+
+void RecogEditor::doOpChecked(RecogOp *op, const QString &name, bool valid, RecogSel &sel)
+{
+    beginOp(op);
+    updateOp(valid, sel);
+    commit(name);
+}
+
+bool RecogEditor::lastRelevantOp(int &step, int &index) const
+{
+    for (int s = std::min(m_current, int(m_steps.size())) - 1; s >= 0; --s) {
+        const QVector<RecogOp *> &ops = m_steps[s].ops;
+        for (int i = ops.size() - 1; i >= 0; --i) {
+            if (ops[i]->finishKind() != RecogOp::FINISH_NEUTRAL) {
+                step = s;
+                index = i;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void RecogEditor::pushStep(const Step &step)
+{
+    while (m_steps.size() > m_current) {
+        deleteStep(m_steps.last());
+        m_steps.removeLast();
+    }
+    if (m_current < m_saved)
+        m_saved = -1;
+    if (m_steps.size() >= maxSteps) {
+        deleteStep(m_steps.first());
+        m_steps.removeFirst();
+        --m_current;
+        if (m_saved >= 0)
+            --m_saved;
+    }
+    m_steps.append(step);
+    ++m_current;
+}
+
+void RecogEditor::deleteStep(Step &step)
+{
+    qDeleteAll(step.ops);
+    step.ops.clear();
+}
+
+// ---- history
+
+void RecogEditor::undoRedoTo(int index, RecogSel &sel)
+{
+    const int target = std::clamp(index, 0, int(m_steps.size()));
+    sel = RecogSel();
+    if (target == m_current)
+        return;
+    const int state = soundState();
+    int mask = 0;
+    bool needRun = false;
+    auto replay = [&](RecogOp *op, bool redo) {
+        if (op->stopSound())
+            stopSound();
+        if (op->finishKind() == RecogOp::FINISH_INPUT)
+            stopFinishing();
+        op->apply(redo);
+        sel = redo ? op->selAfter() : op->selBefore();
+        if (op->finishKind() == RecogOp::FINISH_INPUT)
+            needRun = true;
+        else if (op->finishKind() == RecogOp::FINISH_TONES)
+            needRun = false;
+        mask |= op->changeMask();
+    };
+    while (m_current < target) {
+        for (RecogOp *op : m_steps[m_current].ops)
+            replay(op, true);
+        ++m_current;
+    }
+    while (m_current > target) {
+        const QVector<RecogOp *> &ops = m_steps[m_current - 1].ops;
+        for (int i = ops.size() - 1; i >= 0; --i)
+            replay(ops[i], false);
+        --m_current;
+    }
+    if (needRun)
+        sel.dropTonesOfRecogVoices(*m_doc);
+    emit m_doc->si_changed(mask);
+    m_doc->setModified(m_current != m_saved);
+    emit si_undoRedoChanged();
+    restoreSound(state);
+    if (needRun)
+        startFinishing();
+    emit si_undoRedoDone();
+}
+
+bool RecogEditor::undoName(QString *name) const
+{
+    const bool has = m_current > 0;
+    if (name)
+        *name = has ? m_steps[m_current - 1].name : QString();
+    return has;
+}
+
+bool RecogEditor::redoName(QString *name) const
+{
+    const bool has = m_current < m_steps.size();
+    if (name)
+        *name = has ? m_steps[m_current].name : QString();
+    return has;
+}
+
+QStringList RecogEditor::stepNames() const
+{
+    QStringList names;
+    for (const Step &step : m_steps)
+        names << step.name;
+    return names;
+}
+
+// The sound manager's playback state is noted before an operation that must
+// not run under playback and set back after it. Until the program has a sound
+// manager nothing plays, and there is nothing to stop or restore.
+int RecogEditor::soundState() const
+{
+    return 0;
+}
+
+void RecogEditor::stopSound()
+{
+    if (!theKernel || !theKernel->soundManager())
+        return;
+}
+
+void RecogEditor::restoreSound(int state)
+{
+    Q_UNUSED(state);
+    if (!theKernel || !theKernel->soundManager())
+        return;
 }
 
 void RecogEditor::startFinishing()
@@ -169,6 +392,9 @@ void RecogEditor::installResults()
 
 void RecogEditor::setSaved()
 {
-    m_savedIndex = m_currentIndex;
+    const bool changed = m_saved != m_current;
+    m_saved = m_current;
     m_doc->setModified(false);
+    if (changed)
+        emit si_undoRedoChanged();
 }

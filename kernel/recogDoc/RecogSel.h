@@ -97,8 +97,12 @@ public:
     // Data the views attach; compared, not stored.
     QVariant extra;
 
-private:
+    // Moves the anchor of a tone selection to the nearer edges of its tones:
+    // the nearer of the lowest and highest selected voice, the nearer of the
+    // earliest aligned start and latest aligned end.
     void snapAnchor(const RecogSelDoc &doc);
+
+private:
     bool load(SerArchive &ar);
     // Over the selected pairs that name a tone: the largest (larger) or smallest
     // value of get(pair, tone), starting from *start, or from the first value

@@ -21,6 +21,7 @@
 #include "AppStatics.h"
 #include "ConstIdentity.h"
 #include "DocumentRun.h"
+#include "EditRun.h"
 #include "ExportRun.h"
 #include "PlayRun.h"
 #include "ProjectRun.h"
@@ -265,6 +266,8 @@ int main(int argc, char **argv)
     docRun.addTo(parser);
     ExportRun exportRun;
     exportRun.addTo(parser);
+    EditRun editRun;
+    editRun.addTo(parser);
     const QCommandLineOption playOpt(
         "play", "Play the resynthesis once on the mixer's capture: PREFIX-wave.wav, PREFIX-events.txt.", "PREFIX");
     parser.addOption(playOpt);
@@ -321,7 +324,7 @@ int main(int argc, char **argv)
         }
     }
     if (!toneTableOpts.parse(parser, &error) || !docRun.parse(parser, &error)
-        || !exportRun.parse(parser, &error)) {
+        || !exportRun.parse(parser, &error) || !editRun.parse(parser, &error)) {
         err << error << "\n";
         return 2;
     }
@@ -378,6 +381,10 @@ int main(int argc, char **argv)
     RecogDoc &doc = *qobject_cast<RecogDoc *>(kernel.docManager()->currDoc());
     const QString path = doc.contentInfo().audioFilePath(2, QString());
     docRun.addSeconds(st.seconds, st.order);
+    if (editRun.wanted() && !editRun.run(doc, &error)) {
+        err << error << "\n";
+        return 2;
+    }
 
     if (!writeStage(wpoolOpt, "wpool", [&](const QString &f) { return writeWavePool(path, f, &error); }) ||
         !writeStage(specOpt, "spec", [&](const QString &f) { return writeSpec(*doc.spectrum(0), f, &error); }) ||
@@ -503,6 +510,8 @@ int main(int argc, char **argv)
             o["play"] = play;
         if (exportRun.wanted())
             o["export"] = exportRun.json();
+        if (editRun.wanted())
+            editRun.addJson(o);
         o["seconds"] = st.seconds;
         o["peakRssMiB"] = peakRssMiB();
         out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
@@ -544,6 +553,7 @@ int main(int argc, char **argv)
             << play["cursorReports"].toInt() << " cursor reports to "
             << QString::number(play["lastCursorSec"].toDouble(), 'f', 2) << " s, "
             << QString::number(play["cpuSec"].toDouble(), 'f', 2) << " s CPU\n";
+    editRun.printText(out);
     for (const QString &name : st.order)
         out << "time " << name << ": " << QString::number(st.seconds[name].toDouble(), 'f', 3) << " s\n";
     out << "time total: " << QString::number(st.seconds["total"].toDouble(), 'f', 3) << " s\n";
