@@ -54,6 +54,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_docs test_document_create"
 ASAN_TARGETS="$ASAN_TARGETS test_document_project"
 # -- asan: score export
 ASAN_TARGETS="$ASAN_TARGETS test_document_export"
+# -- asan: export dialog and page preview (extreme paper, failing targets)
+ASAN_TARGETS="$ASAN_TARGETS test_gui_exportdlg"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
