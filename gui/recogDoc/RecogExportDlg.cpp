@@ -21,7 +21,6 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -163,38 +162,43 @@ void RecogExportDlgForm::setupUi(QDialog *dlg)
     QGroupBox *grpTitle = group("grpTitle", "&Titel", tab2);
     edTitle = named(new QLineEdit(grpTitle), "edTitle");
     (new QHBoxLayout(grpTitle))->addWidget(edTitle);
+    // Two lengths a row keep the tab as low as the others.
     QGroupBox *grpPaper = group("grpPageFormat", "Papierformat", tab2);
-    auto *paperForm = new QFormLayout(grpPaper);
+    auto *paperGrid = new QGridLayout(grpPaper);
     cbPageFormat = named(new QComboBox(grpPaper), "cbPageFormat");
     dspPageW = named(new VltHelper::QDoubleSpinBoxX(grpPaper), "dspPageW");
     dspPageH = named(new VltHelper::QDoubleSpinBoxX(grpPaper), "dspPageH");
     bgrpOrientation = named(new QButtonGroup(dlg), "bgrpOrientation");
     rbPortrait = named(new QRadioButton(trDlg("Ho&chformat"), grpPaper), "rbPortrait");
     rbLandscape = named(new QRadioButton(trDlg("&Querformat"), grpPaper), "rbLandscape");
-    paperForm->addRow(cbPageFormat);
-    paperForm->addRow(buddyLabel("&Breite:", dspPageW), dspPageW);
-    paperForm->addRow(buddyLabel("&Höhe:", dspPageH), dspPageH);
-    auto *orientationRow = new QHBoxLayout;
-    orientationRow->addWidget(rbPortrait);
-    orientationRow->addWidget(rbLandscape);
-    orientationRow->addStretch();
-    paperForm->addRow(orientationRow);
+    paperGrid->addWidget(cbPageFormat, 0, 0, 1, 4);
+    paperGrid->addWidget(buddyLabel("&Breite:", dspPageW), 1, 0);
+    paperGrid->addWidget(dspPageW, 1, 1);
+    paperGrid->addWidget(buddyLabel("&Höhe:", dspPageH), 1, 2);
+    paperGrid->addWidget(dspPageH, 1, 3);
+    paperGrid->addWidget(rbPortrait, 2, 0, 1, 2);
+    paperGrid->addWidget(rbLandscape, 2, 2, 1, 2);
     QGroupBox *grpMargins = group("grpMargins", "Ränder", tab2);
-    auto *marginForm = new QFormLayout(grpMargins);
+    auto *marginGrid = new QGridLayout(grpMargins);
     dspMarginTop = named(new VltHelper::QDoubleSpinBoxX(grpMargins), "dspMarginTop");
     dspMarginBottom = named(new VltHelper::QDoubleSpinBoxX(grpMargins), "dspMarginBottom");
     dspMarginLeft = named(new VltHelper::QDoubleSpinBoxX(grpMargins), "dspMarginLeft");
     dspMarginRight = named(new VltHelper::QDoubleSpinBoxX(grpMargins), "dspMarginRight");
-    marginForm->addRow(buddyLabel("&Oben:", dspMarginTop), dspMarginTop);
-    marginForm->addRow(buddyLabel("&Unten:", dspMarginBottom), dspMarginBottom);
-    marginForm->addRow(buddyLabel("&Links:", dspMarginLeft), dspMarginLeft);
-    marginForm->addRow(buddyLabel("&Rechts:", dspMarginRight), dspMarginRight);
+    marginGrid->addWidget(buddyLabel("&Oben:", dspMarginTop), 0, 0);
+    marginGrid->addWidget(dspMarginTop, 0, 1);
+    marginGrid->addWidget(buddyLabel("&Unten:", dspMarginBottom), 0, 2);
+    marginGrid->addWidget(dspMarginBottom, 0, 3);
+    marginGrid->addWidget(buddyLabel("&Links:", dspMarginLeft), 1, 0);
+    marginGrid->addWidget(dspMarginLeft, 1, 1);
+    marginGrid->addWidget(buddyLabel("&Rechts:", dspMarginRight), 1, 2);
+    marginGrid->addWidget(dspMarginRight, 1, 3);
     QGroupBox *grpAids = group("grpReadingAids", "Lesehilfen", tab2);
-    auto *aidsColumn = new QVBoxLayout(grpAids);
+    auto *aidsRow = new QHBoxLayout(grpAids);
     chkPageNumbers = named(new QCheckBox(trDlg("&Seitenzahlen"), grpAids), "chkPageNumbers");
     chkBarNumbers = named(new QCheckBox(trDlg("Takt&nummern"), grpAids), "chkBarNumbers");
-    aidsColumn->addWidget(chkPageNumbers);
-    aidsColumn->addWidget(chkBarNumbers);
+    aidsRow->addWidget(chkPageNumbers);
+    aidsRow->addWidget(chkBarNumbers);
+    aidsRow->addStretch();
     static_cast<QVBoxLayout *>(tab2->layout())->addStretch();
 
     // -- systems

@@ -4,7 +4,8 @@
 // page options and --dynamic-tempo, read by the same code, and --target FILE
 // (a known suffix selects the format). The dialog opens offscreen on a copy of
 // the settings, is grabbed once the preview is built and drawn, and is
-// rejected: nothing is exported.
+// rejected: nothing is exported, and the dialog's stored state lives in a
+// settings store of the run's own.
 //   export-dialog OUT.png RECORDING [--target FILE] [page options] [--dynamic-tempo]
 #include "ProbeCommand.h"
 
@@ -21,6 +22,8 @@
 #include <QCommandLineParser>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -41,6 +44,14 @@ int runExportDialog(const QStringList &args)
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2)
         return probeFail("export-dialog needs OUT.png and RECORDING");
+
+    // A settings store of its own: the picture does not depend on a geometry
+    // stored by an earlier run, and the rejection stores nothing in the user's.
+    QTemporaryDir store;
+    if (!store.isValid())
+        return probeFail("export-dialog: no temporary folder for the settings store");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
 
     Kernel kernel;
     IconManager icons(nullptr);
