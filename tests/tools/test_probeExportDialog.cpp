@@ -11,23 +11,10 @@
 
 using testing::marisco::makeTempDir;
 using testing::marisco::runBuiltTool;
-using testing::marisco::runTool;
+using testing::marisco::pluckedTune;
 using testing::marisco::ToolRun;
 
 namespace {
-
-// A plucked C4 E4 G4 C5, mono, 44.1 kHz.
-QString melody(const QString &dir)
-{
-    QStringList parts;
-    for (const char *note : {"C4", "E4", "G4", "C5"}) {
-        parts << dir + "/" + note + ".wav";
-        if (!runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", parts.last(), "synth", "0.4", "pluck", note}))
-            return QString();
-    }
-    const QString wav = dir + "/melody.wav";
-    return runTool("sox", parts + QStringList{wav}) ? wav : QString();
-}
 
 // Pixels of the picture's right half (the preview) that are neither page
 // white nor the preview's grey ground: the engraved score.
@@ -43,7 +30,7 @@ int inkInPreview(const QImage &image)
 TEST(ProbeExportDialog, ShowsTheDialogWithTheBuiltScore)
 {
     const QString dir = makeTempDir("probe-exportdlg");
-    const QString wav = melody(dir);
+    const QString wav = pluckedTune(dir);
     ASSERT_FALSE(wav.isEmpty());
     struct Case
     {
@@ -77,7 +64,7 @@ TEST(ProbeExportDialog, ShowsTheDialogWithTheBuiltScore)
 TEST(ProbeExportDialog, BadInputExitsWithTwo)
 {
     const QString dir = makeTempDir("probe-exportdlg-bad");
-    const QString wav = melody(dir);
+    const QString wav = pluckedTune(dir);
     ASSERT_FALSE(wav.isEmpty());
     QFile blocker(dir + "/datei");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
