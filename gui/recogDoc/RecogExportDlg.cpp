@@ -299,6 +299,7 @@ RecogExportDlg::RecogExportDlg(RecogDoc *doc, RecogExportSettings *settings, QWi
     m_export = new RecogExport(this);
     sync = new VltHelper::GuiDataSync(this);
     rebuildTimer = new QTimer(this);
+    rebuildTimer->setObjectName(QStringLiteral("rebuildTimer"));
     rebuildTimer->setSingleShot(true);
     connect(rebuildTimer, &QTimer::timeout, this, &RecogExportDlg::rebuildPreview);
 

@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,10 @@ protected:
     }
 
     int builds() const { return int(dlg->scoreExport()->createdDocs().size()); }
+
+    // The delayed rebuild: running with 500 ms after a change that needs it.
+    QTimer *delayed() const { return dlg->findChild<QTimer *>("rebuildTimer"); }
+    bool delayedRebuildPending() const { return delayed()->isActive() && delayed()->interval() == 500; }
 
     // Types into a line edit or a spin box as a user would; a spin box takes
     // the typed number as it does on Enter or when the focus leaves it.
@@ -401,6 +406,7 @@ TEST_P(RecogExportDlgSuffix, TypedSuffixSelectsItsFormatAndLeavesTheField)
     EXPECT_EQ(settings.format, format);
     EXPECT_EQ(child<QButtonGroup>("bgrpFormat")->checkedId(), format);
     // A new file name or format never rebuilds the score.
+    EXPECT_FALSE(delayed()->isActive());
     nextTurn();
     EXPECT_FALSE(dlg->scoreExport()->needsRebuild());
     EXPECT_EQ(builds(), before);
@@ -474,6 +480,9 @@ TEST_P(RecogExportDlgClick, ClicksRebuildOnTheNextTurn)
     const int format = cb->currentIndex();
     const QSize page(int(settings.pageWidth), int(settings.pageHeight));
     QTest::mouseClick(child<QAbstractButton>(GetParam().control), Qt::LeftButton);
+    // Not the delayed rebuild: the one queued for the next turn.
+    EXPECT_TRUE(delayedRebuildPending());
+    delayed()->stop();
     nextTurn();
     EXPECT_EQ(builds(), 2);
     EXPECT_FALSE(dlg->scoreExport()->needsRebuild());
@@ -494,6 +503,7 @@ TEST_F(RecogExportDlgTest, PaperListRebuildsOnTheNextTurn)
 {
     open();
     child<QComboBox>("cbPageFormat")->setCurrentIndex(1);
+    delayed()->stop();
     nextTurn();
     EXPECT_EQ(builds(), 2);
     EXPECT_FALSE(dlg->scoreExport()->needsRebuild());
@@ -504,11 +514,15 @@ TEST_F(RecogExportDlgTest, TypingWaitsForTheDelayedRebuild)
     open();
     for (const char *name : {"edTitle", "dspPageW", "spSysDistBetween"}) {
         typeInto(child<QWidget>(name), "42");
-        nextTurn();
         EXPECT_TRUE(dlg->scoreExport()->needsRebuild()) << name;
+        EXPECT_TRUE(delayedRebuildPending()) << name;
+        // Nothing is queued for the next turn besides the delayed rebuild.
+        delayed()->stop();
+        nextTurn();
         EXPECT_EQ(builds(), 1) << name;
     }
-    // The delayed rebuild comes by itself, once.
+    // The delayed rebuild, once it runs, builds once.
+    delayed()->start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->scoreExport()->needsRebuild(); }, 10000));
     EXPECT_EQ(builds(), 2);
     EXPECT_EQ(dlg->preview()->doc(), dlg->scoreExport()->createdDocs().back());
