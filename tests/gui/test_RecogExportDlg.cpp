@@ -93,8 +93,11 @@ protected:
     {
         doc = ExportDlgWorld::doc();
         ASSERT_NE(doc, nullptr) << ExportDlgWorld::error().toStdString();
-        QSettings().remove(QStringLiteral("gui/dialogs"));
-        QSettings().remove(QStringLiteral("app/lastFileDlgExportDir"));
+        // A settings store of each test's own: ctest runs the tests of this
+        // binary side by side, and they store the dialog's state.
+        const QString store = makeTempDir("exportdlg-settings");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store);
         settings = doc->exportSettings();
         dir = makeTempDir("exportdlg");
     }

@@ -14,6 +14,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <memory>
 
 using testing::marisco::ExportDlgWorld;
 
@@ -28,14 +29,16 @@ protected:
         RecogDoc *doc = ExportDlgWorld::doc();
         if (!doc)
             return nullptr;
+        // Made after the world: the export takes the kernel's score library.
+        exporter = std::make_unique<RecogExport>();
         RecogExportSettings s = doc->exportSettings();
         s.pageWidth = pageWidth;
         s.pageHeight = pageHeight;
         s.margins = QMargins(500, 500, 500, 500);
         s.uniformFill = true;
         s.barsPerSystem = 1;
-        exporter.setSettings(s);
-        return exporter.buildDoc(doc);
+        exporter->setSettings(s);
+        return exporter->buildDoc(doc);
     }
 
     // The width of one page with the gaps on both sides, in viewport pixels.
@@ -45,7 +48,7 @@ protected:
         return sceneW * v.zoom() * v.pixPerMm() / 100.0;
     }
 
-    RecogExport exporter;
+    std::unique_ptr<RecogExport> exporter;
 };
 
 TEST_F(ScoreMiniPreviewTest, StartsAsAReadOnlyPageViewWithoutFocus)
