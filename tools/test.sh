@@ -63,6 +63,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_export"
 ASAN_TARGETS="$ASAN_TARGETS test_gui_docmanager"
 # -- asan: undo, history and the edit facade (selections and rasters from damaged projects)
 ASAN_TARGETS="$ASAN_TARGETS test_document_undo_badinput"
+# -- asan: export dialog and page preview (extreme paper, failing targets)
+ASAN_TARGETS="$ASAN_TARGETS test_gui_exportdlg"
 TSAN_TARGETS=""
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"

@@ -80,5 +80,14 @@ QString testDataPath(const QString &name)
     return src + "/tests/data/" + name;
 }
 
+QString pluckedTune(const QString &dir)
+{
+    const QString wav = dir + "/tune.wav";
+    const bool ok = runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", wav, "synth", "0.5", "pluck", "C4",
+                                    ":", "synth", "0.5", "pluck", "E4", ":", "synth", "0.5", "pluck", "G4", ":",
+                                    "synth", "0.5", "pluck", "C5"});
+    return ok ? wav : QString();
+}
+
 } // namespace marisco
 } // namespace testing

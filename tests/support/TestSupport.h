@@ -37,5 +37,9 @@ QByteArray hexBytes(const char *hex);
 // Path of a file below the source tree's tests/data.
 QString testDataPath(const QString &name);
 
+// A plucked C4 E4 G4 C5, half a second each, mono, 44.1 kHz, 2 s, as
+// dir/tune.wav; empty when sox failed.
+QString pluckedTune(const QString &dir);
+
 } // namespace marisco
 } // namespace testing

@@ -11,24 +11,14 @@
 #include "TestSupport.h"
 
 using testing::marisco::makeTempDir;
-using testing::marisco::runTool;
+using testing::marisco::pluckedTune;
 
 namespace {
-
-// A plucked melody, mono, 44.1 kHz, 2 s.
-QString melody(const QString &dir)
-{
-    const QString wav = dir + "/tune.wav";
-    const bool ok = runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", wav, "synth", "0.5", "pluck", "C4",
-                                    ":", "synth", "0.5", "pluck", "E4", ":", "synth", "0.5", "pluck", "G4", ":",
-                                    "synth", "0.5", "pluck", "C5"});
-    return ok ? wav : QString();
-}
 
 TEST(AnalyzeTool, DocumentOfANewProjectInTheJson)
 {
     const QString dir = makeTempDir("analyze-doc");
-    const QString wav = melody(dir);
+    const QString wav = pluckedTune(dir);
     ASSERT_FALSE(wav.isEmpty());
     // Named by a relative path: the document keeps the absolute folder.
     const QString relative = QDir::current().relativeFilePath(wav);
@@ -90,7 +80,7 @@ TEST(AnalyzeTool, DocumentOfANewProjectInTheJson)
 TEST(AnalyzeTool, NewProjectAnswers)
 {
     const QString dir = makeTempDir("analyze-answers");
-    const QString wav = melody(dir);
+    const QString wav = pluckedTune(dir);
     ASSERT_FALSE(wav.isEmpty());
     const ToolRun r = analyze({"--json", "--first", "22050", "--last", "66149", "--karaoke", wav});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -114,7 +104,7 @@ TEST(AnalyzeTool, NewProjectAnswers)
 TEST(AnalyzeTool, RefusedAnswersAndBadValuesExitWithTwo)
 {
     const QString dir = makeTempDir("analyze-refused");
-    const QString wav = melody(dir);
+    const QString wav = pluckedTune(dir);
     ASSERT_FALSE(wav.isEmpty());
     const struct
     {
@@ -147,7 +137,7 @@ class AnalyzeCancel : public ::testing::TestWithParam<const char *>
 TEST_P(AnalyzeCancel, CancelAtAStepExitsWithTwo)
 {
     const QString dir = makeTempDir("analyze-cancel");
-    const QString wav = melody(dir);
+    const QString wav = pluckedTune(dir);
     ASSERT_FALSE(wav.isEmpty());
     const ToolRun r = analyze({"--json", "--cancel-at", GetParam(), wav});
     EXPECT_EQ(r.code, 2);
