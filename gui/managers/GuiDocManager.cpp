@@ -23,7 +23,9 @@
 #include "gui/app/Gui.h"
 #include "gui/GuiRecogDocCom.h"
 #include "gui/MainWindow.h"
+#include "gui/recogDoc/RecogExportDlg.h"
 #include "gui/views/AbstractView.h"
+#include "gui/views/RecogView.h"
 #include "kernel/AbstractDoc.h"
 #include "kernel/DocManager.h"
 #include "kernel/Kernel.h"
@@ -401,8 +403,7 @@ void GuiDocManager::updateActions()
     m_actions[ACT_FILE_SAVE]->setEnabled(saveable);
     m_actions[ACT_FILE_SAVE_AS]->setEnabled(saveable);
     m_actions[ACT_FILE_OPEN_FORSCHUNG]->setVisible(App::isForschung());
-    // The score export waits for its dialog.
-    m_actions[ACT_EXPORT_SCORE]->setEnabled(false);
+    m_actions[ACT_EXPORT_SCORE]->setEnabled(qobject_cast<RecogDoc *>(doc) && !isFinishing(doc));
     m_actions[ACT_WINDOW_NEW]->setEnabled(doc);
     // One pane that cannot split.
     m_actions[ACT_WINDOW_SPLIT_H]->setEnabled(false);
@@ -633,7 +634,20 @@ bool GuiDocManager::saveDoc(AbstractDoc *doc, bool saveAs)
 }
 
 // The score export waits for its dialog; its action stays disabled until then.
-void GuiDocManager::on_exportScore() {}
+void GuiDocManager::on_exportScore()
+{
+    DocManager *dm = docManager();
+    auto *doc = qobject_cast<RecogDoc *>(dm ? dm->currDoc() : nullptr);
+    if (!doc || isFinishing(doc))
+        return;
+    // The step keeps the selection of the document's remembered view, which
+    // takes it back afterwards.
+    QPointer<RecogView> view = qobject_cast<RecogView *>(currViewOfDoc(doc));
+    RecogSel sel = view ? view->selection() : RecogSel();
+    RecogExportDlg::exportDoc(doc, dialogParent(), sel);
+    if (view)
+        view->setSelection(sel);
+}
 
 // Research data sets are opened by the research tools once they join; the
 // name is remembered already.

@@ -10,8 +10,10 @@
 #include "WaitCursor.h"
 #include "gui/panels/HelpField.h"
 #include "kernel/recogDoc/RecogDoc.h"
+#include "kernel/recogDoc/RecogEditor.h"
 #include "kernel/recogDoc/RecogExport.h"
 #include "kernel/recogDoc/RecogExportSettings.h"
+#include "kernel/recogDoc/RecogOp.h"
 #include "vltHelper/GuiDataSync.h"
 #include "vltHelper/QDoubleSpinBoxX.h"
 
@@ -540,7 +542,7 @@ void RecogExportDlg::storeGeometry()
 
 // ---- the caller's side
 
-bool RecogExportDlg::exportDoc(RecogDoc *doc, QWidget *parent)
+bool RecogExportDlg::exportDoc(RecogDoc *doc, QWidget *parent, RecogSel &sel)
 {
     if (!doc)
         return false;
@@ -548,16 +550,13 @@ bool RecogExportDlg::exportDoc(RecogDoc *doc, QWidget *parent)
     RecogExportDlg dlg(doc, &copy, parent);
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    recordExportSettings(doc, copy);
+    recordExportSettings(doc, copy, sel);
     return true;
 }
 
-void RecogExportDlg::recordExportSettings(RecogDoc *doc, const RecogExportSettings &settings)
+void RecogExportDlg::recordExportSettings(RecogDoc *doc, const RecogExportSettings &settings, RecogSel &sel)
 {
     if (!doc || doc->exportSettings() == settings)
         return;
-    // The editor's undoable step "Exporteinstellungen" takes this place.
-    doc->exportSettings() = settings;
-    doc->setModified(true);
-    emit doc->si_changed(0x40);
+    doc->editor()->doOp(new RecogOpRecogExportSett(doc, sel, settings), tr("Exporteinstellungen"), sel);
 }

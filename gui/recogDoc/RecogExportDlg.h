@@ -15,6 +15,7 @@
 
 class QTimer;
 class RecogDoc;
+class RecogSel;
 class RecogExport;
 class RecogExportSettings;
 class ScoreMiniPreview;
@@ -41,14 +42,13 @@ public:
     const RecogExport *scoreExport() const { return m_export; }
 
     // Opens the dialog on a copy of the document's export settings and, after
-    // OK with changed settings, hands them to recordExportSettings. True when
-    // the file was written.
-    static bool exportDoc(RecogDoc *doc, QWidget *parent);
-    // Takes accepted export settings into the document as the step
-    // "Exporteinstellungen". Until the editor has an operation for it, the
-    // settings are written in directly and the document is marked modified
-    // (change flag 0x40); nothing happens when they are equal.
-    static void recordExportSettings(RecogDoc *doc, const RecogExportSettings &settings);
+    // OK with changed settings, hands them to recordExportSettings with the
+    // selection. True when the file was written.
+    static bool exportDoc(RecogDoc *doc, QWidget *parent, RecogSel &sel);
+    // Takes accepted export settings into the document as the undoable step
+    // "Exporteinstellungen" of its editor (change flag 0x40); the selection is
+    // set again afterwards. Nothing happens when they are equal.
+    static void recordExportSettings(RecogDoc *doc, const RecogExportSettings &settings, RecogSel &sel);
 
 public slots:
     void on_edFileName(QString s);

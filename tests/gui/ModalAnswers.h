@@ -65,6 +65,8 @@ public:
             QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
         });
     }
+    // Any other dialog: the answer does what it needs to.
+    void answer(const Answer &a) { m_answers.push(a); }
     void cancel()
     {
         m_answers.push([](QWidget *w) {

@@ -7,12 +7,16 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSignalSpy>
 
 #include "GuiFixture.h"
+#include "kernel/recogDoc/RecogDoc.h"
+#include "kernel/recogDoc/RecogEditor.h"
 #include "ToolsGui.h"
 #include "ToolsText.h"
 #include "gui/MainWindow.h"
@@ -95,8 +99,47 @@ TEST_F(GuiDocManagerTest, ActionsCarryTheirTextsKeysAndRules)
     EXPECT_EQ(enabledStates(docs), (QVector<bool>{true, false, false, false, true, false, false, false, false,
                                                   false, false}));
     ASSERT_TRUE(docs->openFile(recording));
-    EXPECT_EQ(enabledStates(docs), (QVector<bool>{true, true, true, true, true, false, true, false, false,
+    EXPECT_EQ(enabledStates(docs), (QVector<bool>{true, true, true, true, true, true, true, false, false,
                                                   false, false}));
+}
+
+// The score export opens the dialog on the current project; the accepted
+// settings become one undoable step, and the view keeps its selection.
+TEST_F(GuiDocManagerTest, ScoreExportRecordsTheAcceptedSettingsAsOneStep)
+{
+    auto *doc = qobject_cast<RecogDoc *>(docs->openFile(recording));
+    ASSERT_NE(doc, nullptr);
+    auto *view = qobject_cast<RecogView *>(docs->currView());
+    ASSERT_NE(view, nullptr);
+    RecogSel sel;
+    sel.setBeatMarks({0});
+    view->setSelection(sel);
+    const int stepsBefore = doc->editor()->currentIndex();
+
+    // Cancelled: nothing is recorded.
+    answers.cancel();
+    docs->action(GuiDocManager::ACT_EXPORT_SCORE)->trigger();
+    ASSERT_EQ(answers.shown().size(), 1);
+    EXPECT_EQ(answers.shown()[0].title, "Notenexport");
+    EXPECT_EQ(doc->editor()->currentIndex(), stepsBefore);
+
+    const QString target = dir + "/partitur";
+    answers.clear();
+    answers.answer([target](QWidget *w) {
+        w->findChild<QLineEdit *>("edTitle")->setText("Aus dem Programm");
+        w->findChild<QLineEdit *>("edFileName")->setText(target + ".musicxml");
+        QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
+    });
+    docs->action(GuiDocManager::ACT_EXPORT_SCORE)->trigger();
+    ASSERT_EQ(answers.shown().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(target + ".musicxml"));
+    EXPECT_EQ(doc->exportSettings().title, "Aus dem Programm");
+    EXPECT_EQ(doc->editor()->currentIndex(), stepsBefore + 1);
+    QString undo;
+    ASSERT_TRUE(doc->editor()->undoName(&undo));
+    EXPECT_EQ(undo, "Exporteinstellungen");
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_TRUE(view->selection().isBeatMarks());
 }
 
 TEST_F(GuiDocManagerTest, OpenFilterListsEveryLoadableSuffixFirst)

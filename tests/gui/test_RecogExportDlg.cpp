@@ -8,8 +8,10 @@
 #include "TestSupport.h"
 #include "gui/panels/HelpField.h"
 #include "gui/recogDoc/ScoreMiniPreview.h"
+#include "kernel/recogDoc/RecogEditor.h"
 #include "kernel/recogDoc/RecogExport.h"
 #include "kernel/recogDoc/RecogExportSettings.h"
+#include "kernel/recogDoc/RecogSel.h"
 #include "vltHelper/QDoubleSpinBoxX.h"
 
 #include <QButtonGroup>
@@ -689,13 +691,14 @@ TEST_F(RecogExportDlgTest, TheDocumentTakesTheSettingsOnlyAfterOk)
 {
     const RecogExportSettings before = doc->exportSettings();
     doc->setModified(false);
+    RecogSel sel;
     // Cancel: nothing changes.
     {
         auto watch = ModalAnswerer::next<RecogExportDlg>([](RecogExportDlg *d) {
             d->findChild<QLineEdit *>("edTitle")->setText("Verworfen");
             d->reject();
         });
-        EXPECT_FALSE(RecogExportDlg::exportDoc(doc, nullptr));
+        EXPECT_FALSE(RecogExportDlg::exportDoc(doc, nullptr, sel));
     }
     EXPECT_TRUE(doc->exportSettings() == before);
     EXPECT_FALSE(doc->isModified());
@@ -712,7 +715,7 @@ TEST_F(RecogExportDlgTest, TheDocumentTakesTheSettingsOnlyAfterOk)
         ++changes;
         flags = f;
     });
-    EXPECT_TRUE(RecogExportDlg::exportDoc(doc, nullptr));
+    EXPECT_TRUE(RecogExportDlg::exportDoc(doc, nullptr, sel));
     EXPECT_EQ(doc->exportSettings().title, "Angenommen");
     EXPECT_EQ(doc->exportSettings().fileName, target);
     EXPECT_EQ(doc->exportSettings().format, RecogExportSettings::FORMAT_MUSICXML);
@@ -721,7 +724,12 @@ TEST_F(RecogExportDlgTest, TheDocumentTakesTheSettingsOnlyAfterOk)
     EXPECT_EQ(flags, 0x40);
     EXPECT_TRUE(QFileInfo::exists(target + ".musicxml"));
     QObject::disconnect(changeWatch);
-    doc->exportSettings() = before;
+    // One undoable step, which brings the settings back.
+    QString undo;
+    ASSERT_TRUE(doc->editor()->undoName(&undo));
+    EXPECT_EQ(undo, "Exporteinstellungen");
+    doc->editor()->undoRedoTo(doc->editor()->currentIndex() - 1, sel);
+    EXPECT_TRUE(doc->exportSettings() == before);
 }
 
 // ---- bad input
