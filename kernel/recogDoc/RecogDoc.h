@@ -143,6 +143,9 @@ public:
     int highestPitch() const override { return m_highestPitch; }
     int numKeys() const { return m_numKeys; }
     double stdPitchFrq() const { return m_stdPitchFrq; }
+    // The user's standard pitch; the tone areas keep the one the tones were
+    // recognised with, and playback shifts the notes by the difference.
+    void setStdPitchFrq(double frq) { m_stdPitchFrq = frq; }
     // Spectrum 0 is the analysed one; spectrum 1 is used only with 2 channels.
     const CWaveSpectrum *spectrum(int index) const { return m_spectra[index]; }
     const CToneCarpet &toneCarpet() const { return *m_toneCarpet; }
