@@ -79,7 +79,6 @@ SoundManager::SoundManager(QPointer<SoundManager> *guard, QObject *parent) : QOb
         connect(dm, &DocManager::si_currDocChanged, this, &SoundManager::on_currDocChanged);
     }
 
-    m_output = new CSoundOutput(nullptr);
     m_synth = new CDurSoundSynthX;
     connect(m_synth, &CDurSoundSynthX::si_playPos, this, &SoundManager::on_playPosWave, Qt::QueuedConnection);
 
@@ -138,7 +137,8 @@ QString SoundManager::developmentFolder()
 void SoundManager::setWaveCapture(CSoundCapture *capture)
 {
     m_waveCapture = capture;
-    m_output->setCapture(capture);
+    if (m_output)
+        m_output->setCapture(capture);
 }
 
 SoundSettings SoundManager::soundSettings() const
@@ -157,7 +157,8 @@ double SoundManager::gainToVol(double g)
 void SoundManager::stopEngines()
 {
     m_synth->stop();
-    m_output->stop();
+    if (m_output)
+        m_output->stop();
     m_sequencer->stop();
 }
 
@@ -305,6 +306,11 @@ bool SoundManager::startWaveOutput(QString &sErr)
     const bool stereo = isStereoDoc();
     const double lat = m_config.waveOutBufLatMs * 0.001;
     const CWaveSpectrum *spec0 = m_doc->spectrum(0);
+    // The mixer comes with the first playback: asking the system for its audio
+    // devices at start-up would wake the sound server for a run that may never
+    // play (and the headless tools would report its absence).
+    if (!m_output)
+        m_output = new CSoundOutput(m_waveCapture);
     m_output->setFormat(m_config.waveOutDev, stereo, spec0->waveRate(), std::max(lat + 1.0, 10.0), lat);
     if (!m_output->start()) {
         sErr = m_output->lastError();

@@ -52,10 +52,11 @@ public:
     Q_ENUM(SoundState)
 
     // Enters itself into guard (the kernel's pointer). Reads the configuration,
-    // follows the kernel's document manager when there is one, builds the mixer,
-    // the scheduler, the metronome clicks, the sound-module bridge (loaded from
-    // the program's folder and the development folder, which also become the
-    // MP3 decoder's search folders) and the note sequencer.
+    // follows the kernel's document manager when there is one, builds the
+    // scheduler (the mixer follows at the first playback), the metronome
+    // clicks, the sound-module bridge (loaded from the program's folder and the
+    // development folder, which also become the MP3 decoder's search folders)
+    // and the note sequencer.
     explicit SoundManager(QPointer<SoundManager> *guard = nullptr, QObject *parent = nullptr);
     // Stops and deletes the engines, the module voices and the bridge.
     ~SoundManager() override;
@@ -66,8 +67,8 @@ public:
     // that bring a module of their own); empty: the program's folder and the
     // development folder. The MP3 decoder's folders are not affected.
     static void setModuleFolders(const QStringList &folders);
-    // The development folder: where the build leaves the module and where Debian
-    // keeps LAME.
+    // The second folder searched for the module: Debian's library folder,
+    // where LAME lives.
     static QString developmentFolder();
 
     // The mixer plays into this capture (not owned) from the next start on,

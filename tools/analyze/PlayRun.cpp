@@ -204,7 +204,9 @@ bool PlayRun::run(SoundManager &manager, QJsonObject &json, QString *error)
     const double startSec = manager.autoStartTime();
     bool finished = false;
     if (started) {
-        const double deadline = startClock + (manager.totalDur() - startSec) / m_settings.tempoF + 5.0;
+        // From the moment playing began: making the voices (loading the sound
+        // font) may take seconds of its own.
+        const double deadline = getTimeSec() + (manager.totalDur() - startSec) / m_settings.tempoF + 5.0;
         while (manager.soundState() != SoundManager::SoundStop && getTimeSec() < deadline) {
             QCoreApplication::processEvents();
             QThread::msleep(5);
