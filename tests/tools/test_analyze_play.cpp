@@ -1,7 +1,9 @@
 // marisco-analyze --play: the project played through the sound manager as the
 // tool renders it (the recording's resynthesis, the notes through the sound
 // module, the metronome), its files, its JSON figures and its failures.
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -176,5 +178,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Fehler: Ungültige Syntheserate."},
                       PlayFailure{"NegativeFrom", {"--play-from", "-1"}, "--play-from"}),
     [](const ::testing::TestParamInfo<PlayFailure> &i) { return std::string(i.param.name); });
+
+// A tool copied away from the sound module cannot make the voices: the
+// bridge's loading text, exit 2.
+TEST(AnalyzeToolPlay, WithoutTheSoundModuleTheStartFailsWithItsLoadingText)
+{
+    const QString dir = makeTempDir("analyze-play-nomodule");
+    const QString tool = dir + "/marisco-analyze";
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/marisco-analyze", tool));
+    const QString wav = dir + "/a.wav";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth", "0.5", "sine", "440"}));
+    QProcess p;
+    p.start(tool, {"--play", dir + "/p", wav});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains("Fehler beim Laden der vlttune-Bibliothek")) << err.toStdString();
+}
 
 } // namespace
