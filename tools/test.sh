@@ -44,6 +44,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_icons test_gui_style"
 ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
 # -- asan: sound playback
 ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
+# -- asan: sound manager (a voice beyond the tone table, damaged settings and mix archives)
+ASAN_TARGETS="$ASAN_TARGETS test_sound_config test_sound_manager"
 # -- asan: sound module
 ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune test_sound_bridge"
 # -- asan: score layout, pages, PDF and the page view (bad paper, margins, indices)

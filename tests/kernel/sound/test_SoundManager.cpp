@@ -12,10 +12,13 @@
 #include "kernel/sound/CDurSoundXMixPool.h"
 #include "kernel/sound/CSoundCapture.h"
 #include "kernel/sound/SoundManager.h"
+#include "wave/CAudioFileIO.h"
 #include "wave/CSpecSample.h"
+#include "wave/QLame.h"
 #include "wave/CWavePool.h"
 #include "wave/CWaveSpectrum.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -625,6 +628,37 @@ TEST_F(SoundManagerOnRecording, TempoChangeContinuesFromTheMomentReached)
     EXPECT_GE(m_mgr->autoStartTime(), reached + 2.0 * (clock4 - clock3));
     EXPECT_LE(m_mgr->autoStartTime(), reached + 2.0 * (clock5 - clock2));
     m_mgr->setSoundState(SoundManager::SoundStop);
+}
+
+// ---- the kernel and the MP3 decoder
+
+// The manager hands its two module folders to LAME: an MP3 opens once it exists.
+TEST_F(SoundManagerTest, Mp3DecodesAfterTheManagerSetTheSearchFolders)
+{
+    EXPECT_EQ(VltHelper::QLame::searchFolders(),
+              QStringList({QCoreApplication::applicationDirPath(), VltHelper::QLame::developmentFolder()}));
+    const QString dir = makeTempDir("soundmanager-mp3");
+    const QString wav = dir + "/a.wav", mp3 = dir + "/a.mp3";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "0.5", "sine", "440"}));
+    ASSERT_TRUE(runTool("lame", {"--quiet", "-b", "128", wav, mp3}));
+    CWavePool *p0 = nullptr, *p1 = nullptr;
+    QString msg;
+    ASSERT_TRUE(CAudioFileIO::createWavePoolFromAudioFile(mp3, true, p0, p1, msg, nullptr)) << msg.toStdString();
+    std::unique_ptr<CWavePool> left(p0), right(p1);
+    EXPECT_GT(left->numSamples(), 20000);
+}
+
+TEST(SoundManagerKernel, TheKernelMakesItsManagerAndDeletesIt)
+{
+    QPointer<SoundManager> mgr;
+    {
+        Kernel kernel;
+        mgr = kernel.soundManager();
+        ASSERT_NE(mgr, nullptr);
+        EXPECT_EQ(mgr->soundState(), SoundManager::SoundStop);
+        EXPECT_EQ(mgr->totalDur(), 0.0);
+    }
+    EXPECT_EQ(mgr, nullptr);
 }
 
 } // namespace
