@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -30,7 +29,7 @@ TEST(AnalyzeToolPlay, RendersTheResynthesisAtItsPitchAndReportsPositionsAfterThe
     ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "1.5", "sine", "440"}));
     const ToolRun r = analyze({"--json", "--play", dir + "/p", wav}, 120000);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject o = jsonOut(r);
     const QJsonObject play = o["play"].toObject();
     const int specSamples = o["spectrum"].toObject()["samples"].toInt();
     EXPECT_EQ(play["sampleRate"].toInt(), 22050);
@@ -104,7 +103,7 @@ TEST(AnalyzeToolPlay, PlaysTheNotesAndTheMetronomeAligned)
                                "metronome=1", "--sound-config", "midiOutLatMs=190", wav},
                               120000);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject play = QJsonDocument::fromJson(r.out).object()["play"].toObject();
+    const QJsonObject play = jsonOut(r)["play"].toObject();
     EXPECT_EQ(play["endState"].toInt(), 0);
     EXPECT_EQ(play["startSec"].toDouble(), 0.0);
     EXPECT_NEAR(play["waveLeadSec"].toDouble(), 0.0, 1e-12);
