@@ -3,6 +3,7 @@
 // every 10 ms for every voice), with the quantised rhythm (argument 1) or the
 // recognised frames (argument 0). The voices are made by the sound module from
 // the program's folder, playing into a capture file.
+#include "BenchCoreApp.h"
 #include "VltTuneAbi.h"
 #include "kernel/recogDoc/RecogDoc.h"
 #include "kernel/sound/SoundManager.h"
@@ -16,19 +17,6 @@
 #include <memory>
 
 namespace {
-
-void ensureCoreApp()
-{
-    static QTemporaryDir config;
-    static std::unique_ptr<QCoreApplication> app;
-    if (QCoreApplication::instance())
-        return;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    static int argc = 1;
-    static char name[] = "marisco-bench";
-    static char *argv[] = {name, nullptr};
-    app = std::make_unique<QCoreApplication>(argc, argv);
-}
 
 void BM_SoundManagerNoteCallback(benchmark::State &state)
 {
