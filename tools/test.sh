@@ -57,6 +57,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_project"
 # -- asan: score export
 ASAN_TARGETS="$ASAN_TARGETS test_document_export"
 TSAN_TARGETS=""
+# -- tsan: sound manager (callbacks on the audio threads while the document is edited)
+TSAN_TARGETS="$TSAN_TARGETS test_sound_manager_threads"
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
 # -- tsan: spectrum
