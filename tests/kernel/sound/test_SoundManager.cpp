@@ -3,6 +3,8 @@
 // latencies, the wave callback with its metronome, and the notes it hands the
 // sequencer.
 #include "ProgramClock.h"
+#include "AudioCheck.h"
+#include "SerArchive.h"
 #include "TestSupport.h"
 #include "VltTuneSupport.h"
 #include "DocTestSupport.h"
@@ -19,6 +21,8 @@
 #include "wave/CWaveSpectrum.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -659,6 +663,71 @@ TEST(SoundManagerKernel, TheKernelMakesItsManagerAndDeletesIt)
         EXPECT_EQ(mgr->totalDur(), 0.0);
     }
     EXPECT_EQ(mgr, nullptr);
+}
+
+// ---- the metronome clicks
+
+struct ClickPoolCase
+{
+    const char *name;
+    const char *header; // int32 rate, int32 count, first int16 sample
+    int bytes;
+};
+
+class SoundManagerClickPool : public SoundManagerTest, public ::testing::WithParamInterface<ClickPoolCase>
+{
+};
+
+TEST_P(SoundManagerClickPool, ResourceHasTheWavePoolLayout)
+{
+    QFile f(QString(":/kernel/sound/sounds/") + GetParam().name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.size(), GetParam().bytes);
+    EXPECT_EQ(bytes.left(10).toHex(), QByteArray(GetParam().header));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, SoundManagerClickPool,
+                         ::testing::Values(ClickPoolCase{"metronome1.wpool", "44ac000095c40000" "0000", 100658},
+                                           ClickPoolCase{"metronomeX.wpool", "44ac0000be200000" "9eff", 16772}),
+                         [](const ::testing::TestParamInfo<ClickPoolCase> &i) {
+                             return std::string(i.param.name).substr(0, 10);
+                         });
+
+// Bars of four at 300 beats per minute, each click mixed over the previous
+// one's tail: every beat is found as a strike, and the downbeats are louder.
+TEST_F(SoundManagerTest, ClicksAreHeardOverEachOthersTails)
+{
+    auto load = [](const char *name) {
+        CWavePool pool;
+        QFile f(QString(":/kernel/sound/sounds/") + name);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QDataStream ds(&f);
+        initArchiveStream(ds);
+        SerArchive ar(&ds, false, true);
+        pool.serialize(ar);
+        EXPECT_TRUE(ar.ok());
+        return pool;
+    };
+    const CWavePool down = load("metronome1.wpool"), beat = load("metronomeX.wpool");
+    ASSERT_EQ(down.getSampleRate(), 44100);
+    const int rate = 44100, step = rate / 5, beats = 12;
+    // A tenth of a second of silence first: a strike rises above what came before it.
+    const int lead = rate / 10;
+    std::vector<double> mix(size_t(lead + step * beats + down.numSamples()), 0.0);
+    double downPeak = 0.0, beatPeak = 0.0;
+    for (int b = 0; b < beats; ++b) {
+        const CWavePool &click = b % 4 == 0 ? down : beat;
+        for (int i = 0; i < click.numSamples(); ++i)
+            mix[size_t(lead + b * step + i)] += click.samples[size_t(i)];
+    }
+    for (int i = 0; i < step; ++i) {
+        downPeak = std::max(downPeak, std::abs(double(down.samples[size_t(i)])));
+        if (i < beat.numSamples())
+            beatPeak = std::max(beatPeak, std::abs(double(beat.samples[size_t(i)])));
+    }
+    EXPECT_EQ(countStrikes(mix, rate, 0.02, 0.1), beats);
+    EXPECT_GT(downPeak, 1.3 * beatPeak);
 }
 
 } // namespace
