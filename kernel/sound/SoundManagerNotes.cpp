@@ -57,7 +57,8 @@ void SoundManager::updateVoicesVolPan()
     for (int i = 0; i < m_voiceHandles.size(); ++i) {
         const ScoreSoundSound sound = m_doc->voiceTable().voiceSound(i);
         const int volume = std::clamp(roundHalfAwaySat(settings.recogVol * recogGain * sound.volume), 0, 127);
-        m_scoreSound->setVoiceVolPan(m_voiceHandles[i], volume, sound.panorama);
+        // at(): no detach of the list the sequencer thread reads.
+        m_scoreSound->setVoiceVolPan(m_voiceHandles.at(i), volume, sound.panorama);
     }
 }
 

@@ -67,6 +67,7 @@ TEST(SoundManagerThreads, CallbacksReadTheDocumentWhileItIsEdited)
             s.mixer = round % 101;
             mgr->setSoundSettings(s);
             mgr->setPlayCursor(doc.duration() * (round % 10) / 10.0);
+            // Now and then a stretch of automatic play, which ends by itself.
             if (round % 50 == 0)
                 ASSERT_TRUE(mgr->setSoundState(round % 100 == 0 ? SoundManager::SoundSample : SoundManager::SoundAuto));
             QThread::msleep(2);
