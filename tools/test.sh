@@ -58,6 +58,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_docs test_document_create"
 ASAN_TARGETS="$ASAN_TARGETS test_document_project"
 # -- asan: score export
 ASAN_TARGETS="$ASAN_TARGETS test_document_export"
+# -- asan: GUI shell, opening damaged and foreign files, stored recent files
+ASAN_TARGETS="$ASAN_TARGETS test_gui_docmanager"
 TSAN_TARGETS=""
 # -- tsan: sound manager (callbacks on the audio threads while the document is edited)
 TSAN_TARGETS="$TSAN_TARGETS test_sound_manager_threads"

@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
@@ -99,6 +100,8 @@ void App::on_receivedMessage(uint nInstanceId, QByteArray message)
     // file from the command line that the GUI has not opened yet.
     if (!file.isEmpty())
         m_fileToOpen = file;
+    // A trace of the channel between starts: the GUI may drop the file while busy.
+    qInfo().noquote() << "file to open:" << file;
     emit si_fileOpen(file);
 }
 

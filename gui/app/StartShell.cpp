@@ -1,12 +1,14 @@
 #include "StartShell.h"
 
-#include <QDebug>
-#include <QLabel>
+#include <QCoreApplication>
 
 #include <cstring>
+#include <memory>
 
-#include "ConstIdentity.h"
 #include "gui/app/App.h"
+#include "gui/app/Gui.h"
+#include "kernel/Kernel.h"
+#include "wave/QLame.h"
 
 bool displayAvailable(int argc, char **argv)
 {
@@ -23,26 +25,13 @@ bool displayAvailable(int argc, char **argv)
 
 int runProgram(App &app)
 {
-    // Until the kernel and the GUI exist, a plain window with the program's name
-    // stands in for the main window. It names the file to open and comes to the
-    // front when a later start hands one over.
-    QLabel window;
-    window.setWindowTitle(APP_NAME_VERSION);
-    window.setAlignment(Qt::AlignCenter);
-    window.setMinimumSize(480, 240);
-    const auto showFile = [&window](const QString &file) {
-        window.setText(file.isEmpty() ? APP_NAME_VERSION : file);
-    };
-    showFile(app.fileToOpen());
-    QObject::connect(&app, &App::si_fileOpen, &window, [&window, showFile](const QString &file) {
-        qInfo().noquote() << "file to open:" << file;
-        if (!file.isEmpty())
-            showFile(file);
-        window.raise();
-        window.activateWindow();
-    });
-    window.show();
+    // Where LAME is looked for, until the sound manager hands the folders over.
+    VltHelper::QLame::setSearchFolders({QCoreApplication::applicationDirPath(), VltHelper::QLame::developmentFolder()});
+    auto kernel = std::make_unique<Kernel>();
+    auto gui = std::make_unique<Gui>();
     const int result = app.exec();
     app.writeSettings();
+    gui.reset();
+    kernel.reset();
     return result;
 }

@@ -1,0 +1,186 @@
+#include "Gui.h"
+
+#include <QApplication>
+#include <QMetaType>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "CBackgrWorkGroupDlg.h"
+#include "CBackgrWorkProtDlg.h"
+#include "ConstIdentity.h"
+#include "GuiDocManager.h"
+#include "IconManager.h"
+#include "StyleManager.h"
+#include "ToolsGui.h"
+#include "gui/app/App.h"
+#include "gui/app/MainWindow.h"
+#include "kernel/Kernel.h"
+#include "kernel/recogDoc/VoiceValuesUserData.h"
+
+Gui *theGui = nullptr;
+
+Gui::Gui()
+{
+    theGui = this;
+    // The view state of the recognition view joins with that view.
+    VoiceValuesUserData::registerMetaType();
+    m_startScreenVisible = true;
+
+    // The display, edit, configuration, program and help managers follow the
+    // document manager in this order once they join.
+    new IconManager(&m_iconManager);
+    new StyleManager(&m_styleManager, m_iconManager);
+    new GuiDocManager(&m_guiDocManager);
+
+    QApplication::setWindowIcon(m_iconManager->prgIcon());
+    setSoundModuleIcons();
+
+    m_mainWindow = new MainWindow;
+    // Style the new widgets.
+    qApp->setStyleSheet(qApp->styleSheet());
+    m_mainWindow->show();
+    // The program manager attaches the online updater here once it joins.
+
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &Gui::si_timer);
+    m_timer->start(TIMER_MS);
+
+    if (theKernel) {
+        connect(theKernel, &Kernel::si_createBackgrWorkProt, this, &Gui::on_createBackgrWorkProt,
+                Qt::DirectConnection);
+        connect(theKernel, &Kernel::si_createBackgrWorkGroup, this, &Gui::on_createBackgrWorkGroup,
+                Qt::DirectConnection);
+    }
+    QTimer::singleShot(AFTER_INIT1_MS, this, &Gui::on_afterInit1);
+}
+
+Gui::~Gui()
+{
+    delete m_mainWindow;
+    // The remote, help, program, configuration, edit and display managers go
+    // here, in this order, once they join.
+    delete m_guiDocManager;
+    delete m_styleManager;
+    delete m_iconManager;
+    theGui = nullptr;
+}
+
+IconManager *Gui::iconManager() const { return m_iconManager; }
+StyleManager *Gui::styleManager() const { return m_styleManager; }
+GuiDocManager *Gui::guiDocManager() const { return m_guiDocManager; }
+MainWindow *Gui::mainWindow() const { return m_mainWindow; }
+
+void Gui::setStartScreenVisible(bool visible)
+{
+    if (visible == m_startScreenVisible)
+        return;
+    m_startScreenVisible = visible;
+    emit si_startScreenVisibleChanged(visible);
+    // Showing the start screen stops playback through the sound manager once
+    // the kernel has one.
+}
+
+QList<int> Gui::soundModuleIconIds() { return {0, 1, 2, 3, 4, 5, 7, 9}; }
+
+QStringList Gui::soundModuleIconNames()
+{
+    return {QStringLiteral("warnField"),     QStringLiteral("helpField"), QStringLiteral("transposeDown"),
+            QStringLiteral("transposeUp"),   QStringLiteral("transpose"), QStringLiteral("soundTest"),
+            QStringLiteral("arrowRight"),    QStringLiteral("delete")};
+}
+
+// The sound manager passes the icons to the sound module; until the kernel has
+// one, the module keeps its own.
+void Gui::setSoundModuleIcons() {}
+
+QString Gui::soundFontOfferTitle() { return tr("Willkommen bei %1").arg(APP_NAME_VERSION); }
+
+QString Gui::soundFontOfferText() const
+{
+    const QString menu = m_mainWindow ? m_mainWindow->configMenuPath() : QString();
+    return tr("<p>Dies können Sie auch später tun.</p><p>Menü: %1 -- Sound -- Vorspiel -- Soundfont "
+              "herunterladen.</p>")
+        .arg(menu);
+}
+
+void Gui::setWarning(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(text);
+    markWarning(widget, !text.isEmpty());
+}
+
+void Gui::markWarning(QWidget *widget, bool warning)
+{
+    if (warning)
+        setStyleSheetBackground(widget, QColor(QStringLiteral("#ffc8c8")));
+    else
+        widget->setStyleSheet(QString());
+}
+
+void Gui::showInfo(QString s)
+{
+    if (!m_mainWindow || !m_mainWindow->isVisible())
+        return;
+    if (s.isEmpty())
+        m_mainWindow->statusBar()->clearMessage();
+    else
+        m_mainWindow->statusBar()->showMessage(s);
+}
+
+void Gui::repolishSenderWidget()
+{
+    if (auto *widget = qobject_cast<QWidget *>(sender()))
+        repolish(widget);
+}
+
+void Gui::on_afterInit1()
+{
+    m_chainStep = CHAIN_REMOTE;
+    // The remote manager starts the command server here once it joins.
+    QTimer::singleShot(AFTER_INIT2_MS, this, &Gui::on_afterInit2);
+}
+
+void Gui::on_afterInit2()
+{
+    m_chainStep = CHAIN_FILE;
+    if (theApp) {
+        if (!theApp->fileToOpen().isEmpty())
+            on_fileOpen(theApp->fileToOpen());
+        connect(theApp, &App::si_fileOpen, this, &Gui::on_fileOpen);
+    }
+    QTimer::singleShot(AFTER_INIT3_MS, this, &Gui::on_afterInit3);
+}
+
+void Gui::on_afterInit3()
+{
+    m_chainStep = CHAIN_WELCOME;
+    // The sound manager offers its sound-font dialog with soundFontOfferTitle
+    // and soundFontOfferText, and the program manager schedules the updater's
+    // check 100 ms later, once both join.
+}
+
+void Gui::on_fileOpen(QString sFileName)
+{
+    if (m_mainWindow) {
+        m_mainWindow->setWindowState((m_mainWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        m_mainWindow->activateWindow();
+        m_mainWindow->raise();
+    }
+    // A file arriving while the GUI is busy is dropped: a modal dialog is open,
+    // or a file is being opened (creating a project runs an event loop that
+    // lets a later start's message through).
+    if (sFileName.isEmpty() || QApplication::activeModalWidget())
+        return;
+    if (m_guiDocManager && !m_guiDocManager->isOpening())
+        m_guiDocManager->openFile(sFileName);
+}
+
+void Gui::on_createBackgrWorkProt(QString sText, CBackgrWorkProt *&pWorkProt)
+{
+    pWorkProt = new CBackgrWorkProtDlg(m_mainWindow, sText);
+}
+
+void Gui::on_createBackgrWorkGroup(QString sText, CBackgrWorkGroup *&pWorkGroup)
+{
+    pWorkGroup = new CBackgrWorkGroupDlg(m_mainWindow, sText);
+}
