@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include "GuiFixture.h"
@@ -427,12 +428,13 @@ TEST_F(GuiDocManagerTest, RecentFileSlotsNumberElideAndOpen)
     // A recent-file action opens its file (here: a new project, after the
     // current one closes).
     dm->currDoc()->setModified(false);
-    AbstractDoc *before = dm->currDoc();
+    // Guarded: the new document may take the closed one's address.
+    QPointer<AbstractDoc> before = dm->currDoc();
     QSignalSpy closed(dm, &DocManager::si_docClosed);
     recentSlots[0]->trigger();
     EXPECT_EQ(closed.count(), 1);
     ASSERT_NE(dm->currDoc(), nullptr);
-    EXPECT_NE(dm->currDoc(), before);
+    EXPECT_TRUE(before.isNull());
     EXPECT_EQ(dm->currDoc()->fileName(), longName);
 }
 
