@@ -9,6 +9,7 @@
 //   each playing a three-note chord that changes every 100 ms, through the bridge to
 //   the module (capture output). Counters: stepMeanUs, stepMaxUs, steps.
 // The module's settings live in a temporary folder for the run.
+#include "BenchCoreApp.h"
 #include "ProgramClock.h"
 #include "PulseNullSink.h"
 #include "VltTuneAbi.h"
@@ -35,20 +36,6 @@ namespace {
 using namespace VltTune;
 
 const char *const SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-
-// A core application (QProcess wants one) and a settings folder of the run's own.
-void ensureApp()
-{
-    static QTemporaryDir config;
-    static std::unique_ptr<QCoreApplication> app;
-    if (QCoreApplication::instance())
-        return;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    static int argc = 1;
-    static char name[] = "marisco-bench";
-    static char *argv[] = {name, nullptr};
-    app = std::make_unique<QCoreApplication>(argc, argv);
-}
 
 // The module's second exported function: capture or driver.
 void setCapture(const QString &path)
@@ -105,7 +92,7 @@ void drain(QProcess &parec, int ms)
 
 void BM_VltTuneNoteLatency(benchmark::State &state)
 {
-    ensureApp();
+    ensureCoreApp();
     if (!testing::marisco::PulseNullSink::available() || !QFileInfo::exists(SOUND_FONT)) {
         state.SkipWithError("needs pulseaudio, pactl, parec and FluidR3_GM.sf2");
         return;
@@ -166,7 +153,7 @@ void chordCallback(void *, int hVoice, int, double rhythmT, CSoundSample &sample
 
 void BM_SequencerStep8Voices(benchmark::State &state)
 {
-    ensureApp();
+    ensureCoreApp();
     if (!QFileInfo::exists(SOUND_FONT)) {
         state.SkipWithError("needs FluidR3_GM.sf2");
         return;

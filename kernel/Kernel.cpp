@@ -5,6 +5,7 @@
 #include "Stavira.h"
 #include "kernel/AbstractDoc.h"
 #include "kernel/recogDoc/RecogDocCom.h"
+#include "kernel/sound/SoundManager.h"
 
 Kernel *theKernel = nullptr;
 
@@ -26,10 +27,13 @@ Kernel::Kernel()
     m_recogDocCom = new RecogDocCom;
     new PluginManager(&m_pluginManager);
     new DocManager(&m_docManager);
+    new SoundManager(&m_soundManager);
 }
 
 Kernel::~Kernel()
 {
+    // The sound manager goes first: its engines read the documents.
+    delete m_soundManager;
     // No manager goes while a document is open.
     if (m_docManager)
         for (AbstractDoc *doc : m_docManager->docs())

@@ -9,6 +9,7 @@
 // without a display.
 #include "kernel/DocManager.h"
 #include "kernel/PluginManager.h"
+#include "kernel/sound/SoundManager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +18,6 @@
 class CBackgrWorkGroup;
 class CBackgrWorkProt;
 class RecogDocCom;
-class SoundManager;
 class Stavira;
 
 class Kernel : public QObject
@@ -27,7 +27,7 @@ public:
     // Sets theKernel, then builds the score library (with the configured
     // language, the plug-in folder, the encoding software text and the two
     // script folders), the document messenger, the plug-in manager and the
-    // document manager. (The sound manager joins after the document manager.)
+    // document manager, and last the sound manager.
     Kernel();
     // Closes every open document, deletes the managers in the reverse order
     // of their creation, then the messenger and the score library, and clears
@@ -41,8 +41,8 @@ public:
     // Null once the manager is gone.
     PluginManager *pluginManager() const { return m_pluginManager; }
     DocManager *docManager() const { return m_docManager; }
-    // The playback hub; null until the sound side is built, so every caller
-    // treats a missing sound manager as "nothing is playing".
+    // The playback hub; null once it is gone, so every caller treats a
+    // missing sound manager as "nothing is playing".
     SoundManager *soundManager() const { return m_soundManager; }
 
     // A progress protocol showing the text, or null without a receiver. The
@@ -59,7 +59,7 @@ private:
     Stavira *m_staviraLib = nullptr;
     QPointer<PluginManager> m_pluginManager;
     QPointer<DocManager> m_docManager;
-    SoundManager *m_soundManager = nullptr;
+    QPointer<SoundManager> m_soundManager;
     RecogDocCom *m_recogDocCom = nullptr;
 };
 

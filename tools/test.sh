@@ -49,6 +49,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_icons test_gui_style"
 ASAN_TARGETS="$ASAN_TARGETS test_platform_stavira test_document_voicetable"
 # -- asan: sound playback
 ASAN_TARGETS="$ASAN_TARGETS test_sound_synth test_sound_scheduler"
+# -- asan: sound manager (a voice beyond the tone table, damaged settings and mix archives)
+ASAN_TARGETS="$ASAN_TARGETS test_sound_config test_sound_manager"
 # -- asan: sound module
 ASAN_TARGETS="$ASAN_TARGETS test_platform_vlttune test_sound_bridge"
 # -- asan: score layout, pages, PDF and the page view (bad paper, margins, indices)
@@ -66,6 +68,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_undo_badinput"
 # -- asan: export dialog and page preview (extreme paper, failing targets)
 ASAN_TARGETS="$ASAN_TARGETS test_gui_exportdlg"
 TSAN_TARGETS=""
+# -- tsan: sound manager (callbacks on the audio threads while the document is edited)
+TSAN_TARGETS="$TSAN_TARGETS test_sound_manager_threads"
 # -- tsan: progress and parallel loop
 TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
 # -- tsan: spectrum

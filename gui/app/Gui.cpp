@@ -16,6 +16,7 @@
 #include "gui/InputWarning.h"
 #include "gui/MainWindow.h"
 #include "kernel/Kernel.h"
+#include "kernel/sound/SoundManager.h"
 #include "kernel/recogDoc/VoiceValuesUserData.h"
 
 Gui *theGui = nullptr;
@@ -53,6 +54,9 @@ Gui::Gui()
     m_timer->start(TIMER_MS);
 
     if (theKernel) {
+        // The sound manager sits below the GUI: its settings are saved with the program's.
+        if (theApp && theKernel->soundManager())
+            connect(theApp, &App::si_writeSettings, theKernel->soundManager(), &SoundManager::writeSettings);
         connect(theKernel, &Kernel::si_createBackgrWorkProt, this, &Gui::on_createBackgrWorkProt,
                 Qt::DirectConnection);
         connect(theKernel, &Kernel::si_createBackgrWorkGroup, this, &Gui::on_createBackgrWorkGroup,

@@ -15,6 +15,9 @@ CDurSoundSynthX::~CDurSoundSynthX()
 {
     stopRequested = true;
     wait();
+    // The thread's last writes were under the mutex: taking it once more makes
+    // the hand-back visible to the thread sanitizer too (QThread::wait is not).
+    std::lock_guard<std::recursive_mutex> lock(mutex);
 }
 
 bool CDurSoundSynthX::init(CSoundOutput *out, int key, const CWaveSpectrum *format, double rate, int corrMode,
@@ -135,6 +138,7 @@ void CDurSoundSynthX::stop()
         wait();
         stopRequested = false;
     }
+    std::lock_guard<std::recursive_mutex> lock(mutex);
 }
 
 void CDurSoundSynthX::decide(double now, int &requested, int &lastSynthesised, std::deque<Notification> &pending,

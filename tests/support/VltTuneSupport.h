@@ -87,7 +87,8 @@ public:
 
     bool ok() const;
     void reset();
-    // "result.N": entry point N's answer; "empty.N" = 1: slot N empty in the next
+    // "result.N": entry point N's answer; "voices.14" = n: voice creations after
+    // the n-th fail; "empty.N" = 1: slot N empty in the next
     // table; "object": 1 the module object, 0 null, -1 the value -1; "version".
     void set(const char *key, int value);
     // "bytes.18", "bytes.108", "bytes.138.device", "bytes.138.texts".

@@ -1,18 +1,23 @@
-// marisco-analyze --play: the recording's resynthesis as the tool renders it,
-// its files, its JSON figures and its failure on a prefix it cannot write.
+// marisco-analyze --play: the project played through the sound manager as the
+// tool renders it (the recording's resynthesis, the notes through the sound
+// module, the metronome), its files, its JSON figures and its failures.
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "AnalyzeRun.h"
+#include "AudioCheck.h"
+#include "DocTestSupport.h"
 #include "SoundTestSupport.h"
 #include "TestSupport.h"
 #include "wave/CAudioFileIO.h"
 #include "wave/CWavePool.h"
 
-using testing::marisco::makeTempDir;
+using namespace testing::marisco;
 using testing::marisco::runTool;
 
 namespace {
@@ -48,12 +53,19 @@ TEST(AnalyzeToolPlay, RendersTheResynthesisAtItsPitchAndReportsPositionsAfterThe
     // After the 0.2 s pre-roll, the middle of the 1.5 s tone.
     EXPECT_NEAR(soundtest::peakFrequency(x, 22050 / 2, 11025, 22050, 400.0, 480.0), 440.0, 1.0);
 
-    // One line per position report: clock seconds since the start, "cursor",
-    // the position; each is shown no earlier than the latency after its sample
-    // was due.
+    // One line per signal: clock seconds since the start, then what. The state
+    // goes to 1 at the start and back to 0 at the end; between them the position
+    // reports, each shown no earlier than the latency after its sample was due.
     QFile events(dir + "/p-events.txt");
     ASSERT_TRUE(events.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromUtf8(events.readAll()).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(events.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.first().endsWith(" state 1")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(" state 0")) << lines.last().toStdString();
+    EXPECT_TRUE(play["finished"].toBool());
+    EXPECT_EQ(play["endState"].toInt(), 0);
+    EXPECT_EQ(play["noteOns"].toInt(), 0);
+    lines = lines.mid(1, lines.size() - 2);
     EXPECT_EQ(lines.size(), play["cursorReports"].toInt());
     ASSERT_GT(lines.size(), 10);
     double lastPos = -1.0;
@@ -77,6 +89,110 @@ TEST(AnalyzeToolPlay, APrefixItCannotWriteExitsWithTwo)
     const ToolRun r = analyze({"--play", dir + "/no/such/folder/p", wav});
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains("marisco-analyze: cannot write")) << r.err.toStdString();
+}
+
+// Notes and metronome: the melody's notes sound through the module into its
+// capture, one "on" line per note start with the recognised pitch; the clicks
+// are in the wave.
+TEST(AnalyzeToolPlay, PlaysTheNotesAndTheMetronomeAligned)
+{
+    const QString dir = makeTempDir("analyze-play-notes");
+    const QString wav = melodyRecording(dir);
+    ASSERT_FALSE(wav.isEmpty());
+    const ToolRun r = analyze({"--json", "--play", dir + "/p", "--sound-settings", "mixer=50", "--sound-settings",
+                               "metronome=1", "--sound-config", "midiOutLatMs=190", wav},
+                              120000);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject play = jsonOut(r)["play"].toObject();
+    EXPECT_EQ(play["endState"].toInt(), 0);
+    EXPECT_EQ(play["startSec"].toDouble(), 0.0);
+    EXPECT_NEAR(play["waveLeadSec"].toDouble(), 0.0, 1e-12);
+    EXPECT_NEAR(play["midiLeadSec"].toDouble(), 0.01, 1e-12);
+    EXPECT_EQ(play["latencySec"].toDouble(), 0.2);
+    EXPECT_EQ(play["pitchShift"].toInt(), 0);
+    EXPECT_FALSE(play["moduleVersion"].toString().isEmpty());
+    EXPECT_TRUE(play["device"].toString().startsWith("FluidSynth")) << play["device"].toString().toStdString();
+    EXPECT_GT(play["noteOns"].toInt(), 3);
+
+    QFile events(dir + "/p-events.txt");
+    ASSERT_TRUE(events.open(QIODevice::ReadOnly | QIODevice::Text));
+    int ons = 0;
+    for (const QString &line : QString::fromUtf8(events.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(' ');
+        if (f.value(1) != "on")
+            continue;
+        ASSERT_EQ(f.size(), 7) << line.toStdString();
+        ++ons;
+        EXPECT_EQ(f[2], "0");
+        // C4 E4 G4 C5 A4 F4 D4.
+        EXPECT_TRUE(QStringList({"60", "64", "67", "72", "69", "65", "62"}).contains(f[3])) << line.toStdString();
+        // Heard after the latency, not before its start in the recording.
+        EXPECT_GE(f[0].toDouble() + 0.01, f[5].toDouble() + 0.2) << line.toStdString();
+    }
+    EXPECT_EQ(ons, play["noteOns"].toInt());
+
+    PcmAudio notes, wave;
+    QString why;
+    ASSERT_TRUE(readPcmWave(dir + "/p-notes.wav", &notes, &why)) << why.toStdString();
+    EXPECT_GT(countStrikes(notes.mono(), notes.rate, 0.01), 3);
+    ASSERT_TRUE(readPcmWave(dir + "/p-wave.wav", &wave, &why)) << why.toStdString();
+    EXPECT_GT(wave.frames(), wave.rate * 2);
+}
+
+struct PlayFailure
+{
+    const char *name;
+    std::vector<const char *> args;
+    const char *stderrPart;
+};
+
+class AnalyzeToolPlayFailure : public ::testing::TestWithParam<PlayFailure>
+{
+};
+
+TEST_P(AnalyzeToolPlayFailure, ExitsWithTwoAndTheMessage)
+{
+    const QString dir = makeTempDir("analyze-play-fail");
+    const QString wav = dir + "/a.wav";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth", "0.5", "sine", "440"}));
+    QStringList args = {"--play", dir + "/p"};
+    for (const char *a : GetParam().args)
+        args << QString::fromUtf8(a);
+    args << wav;
+    const ToolRun r = analyze(args, 120000);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(GetParam().stderrPart))) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, AnalyzeToolPlayFailure,
+    ::testing::Values(PlayFailure{"UnknownSetting", {"--sound-settings", "volume=1"}, "unknown key 'volume'"},
+                      PlayFailure{"MixerOutOfRange", {"--sound-settings", "mixer=101"}, "bad value '101' for mixer"},
+                      PlayFailure{"TempoZero", {"--sound-settings", "tempo=0"}, "bad value '0' for tempo"},
+                      PlayFailure{"FlagNotABit", {"--sound-settings", "metronome=yes"}, "bad value 'yes'"},
+                      PlayFailure{"NoEquals", {"--sound-config", "waveOutLatMs"}, "needs KEY=VALUE"},
+                      PlayFailure{"UnknownConfig", {"--sound-config", "latency=3"}, "unknown key 'latency'"},
+                      PlayFailure{"ConfigNotANumber", {"--sound-config", "waveOutLatMs=x"}, "bad value 'x'"},
+                      PlayFailure{"SynthRateZero", {"--sound-config", "waveOutIFFTRate=0"},
+                                  "Fehler: Ungültige Syntheserate."},
+                      PlayFailure{"NegativeFrom", {"--play-from", "-1"}, "--play-from"}),
+    [](const ::testing::TestParamInfo<PlayFailure> &i) { return std::string(i.param.name); });
+
+// A tool copied away from the sound module cannot make the voices: the
+// bridge's loading text, exit 2.
+TEST(AnalyzeToolPlay, WithoutTheSoundModuleTheStartFailsWithItsLoadingText)
+{
+    const QString dir = makeTempDir("analyze-play-nomodule");
+    const QString tool = dir + "/marisco-analyze";
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/marisco-analyze", tool));
+    const QString wav = dir + "/a.wav";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth", "0.5", "sine", "440"}));
+    QProcess p;
+    p.start(tool, {"--play", dir + "/p", wav});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains("Fehler beim Laden der vlttune-Bibliothek")) << err.toStdString();
 }
 
 } // namespace

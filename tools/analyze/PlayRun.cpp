@@ -1,30 +1,22 @@
 #include "PlayRun.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibrary>
 #include <QTextStream>
 #include <QThread>
 
 #include <time.h>
 
-#include <algorithm>
 #include <mutex>
-#include <vector>
 
 #include "ProgramClock.h"
-#include "kernel/sound/CDurSoundSynthX.h"
+#include "VltTuneAbi.h"
 #include "kernel/sound/CSoundCapture.h"
-#include "kernel/sound/CSoundOutput.h"
-#include "wave/CWaveSpectrum.h"
+#include "kernel/sound/SoundManager.h"
 
 namespace {
-
-// The sound output configuration's defaults.
-const int WAVE_OUT_BUF_LAT_MS = 200;
-const int WAVE_OUT_IFFT_RATE = 50;
-const int WAVE_OUT_PHASE_CORR_MODE = 2;
-const int WAVE_OUT_PHASE_CORR_PARAM = 1;
-const int WAVE_OUT_LAT_MS = 200;
-const int MIDI_OUT_LAT_MS = 50; // automatic note latency of any device but the two Windows synths
 
 double processCpuSec()
 {
@@ -33,97 +25,215 @@ double processCpuSec()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-struct CursorReport
+bool splitKeyValue(const QString &arg, const QString &option, QString &key, QString &value, QString *error)
 {
-    double clockSec;
-    int sample;
-};
+    const int eq = arg.indexOf('=');
+    if (eq <= 0) {
+        *error = QString("marisco-analyze: --%1 needs KEY=VALUE, not '%2'").arg(option, arg);
+        return false;
+    }
+    key = arg.left(eq);
+    value = arg.mid(eq + 1);
+    return true;
+}
+
+bool parseFlag(const QString &value, bool &out)
+{
+    if (value != "0" && value != "1")
+        return false;
+    out = value == "1";
+    return true;
+}
+
+// The module's capture switch: the library the manager loaded (same path, so
+// the same loaded instance). False when there is no module there.
+bool setModuleCapture(const QString &wavePath)
+{
+    QLibrary lib(QCoreApplication::applicationDirPath() + "/vlttune");
+    if (!lib.load())
+        return false;
+    auto fn = reinterpret_cast<VltTune::CaptureFn>(lib.resolve(VltTune::CAPTURE_FUNCTION));
+    if (!fn)
+        return false;
+    const QByteArray path = wavePath.toUtf8();
+    fn(wavePath.isEmpty() ? nullptr : path.constData());
+    return true;
+}
 
 } // namespace
 
-bool runPlay(const CWaveSpectrum &spectrum, const QString &prefix, QJsonObject &json, QString *error)
+void PlayRun::addTo(QCommandLineParser &parser) const
 {
-    // Both files are opened before playing, so a prefix that cannot be written fails at once.
-    QFile waveFile(prefix + "-wave.wav"), eventsFile(prefix + "-events.txt");
-    for (QFile *f : {&waveFile, &eventsFile})
+    for (const QCommandLineOption &o : {playOpt, fromOpt, settingsOpt, configOpt})
+        parser.addOption(o);
+}
+
+bool PlayRun::parse(const QCommandLineParser &parser, QString *error)
+{
+    m_wanted = parser.isSet(playOpt);
+    m_prefix = parser.value(playOpt);
+    m_settings = SoundSettings();
+    m_settings.mixer = 0;
+    m_settings.metronome = false;
+    m_config = SoundManagConfig();
+    if (parser.isSet(fromOpt)) {
+        bool ok = false;
+        m_fromSec = parser.value(fromOpt).toDouble(&ok);
+        if (!ok || !(m_fromSec >= 0.0)) {
+            *error = "marisco-analyze: --play-from needs seconds of 0 or more";
+            return false;
+        }
+    }
+    for (const QString &arg : parser.values(settingsOpt)) {
+        QString key, value;
+        if (!splitKeyValue(arg, "sound-settings", key, value, error))
+            return false;
+        bool ok = false;
+        if (key == "mixer") {
+            const int v = value.toInt(&ok);
+            ok = ok && v >= 0 && v <= 100;
+            if (ok)
+                m_settings.mixer = v;
+        } else if (key == "metronome") {
+            ok = parseFlag(value, m_settings.metronome);
+        } else if (key == "quantised") {
+            ok = parseFlag(value, m_settings.quantised);
+        } else if (key == "tempo") {
+            const double v = value.toDouble(&ok);
+            ok = ok && v > 0.0 && v < 1e6;
+            if (ok)
+                m_settings.tempoF = v;
+        } else {
+            *error = QString("marisco-analyze: --sound-settings: unknown key '%1'").arg(key);
+            return false;
+        }
+        if (!ok) {
+            *error = QString("marisco-analyze: --sound-settings: bad value '%1' for %2").arg(value, key);
+            return false;
+        }
+    }
+    for (const QString &arg : parser.values(configOpt)) {
+        QString key, value;
+        if (!splitKeyValue(arg, "sound-config", key, value, error))
+            return false;
+        if (key == "waveOutDev") {
+            m_config.waveOutDev = value;
+            continue;
+        }
+        int *field = key == "waveOutBufLatMs"         ? &m_config.waveOutBufLatMs
+                     : key == "waveOutIFFTRate"       ? &m_config.waveOutIFFTRate
+                     : key == "waveOutPhaseCorrMode"  ? &m_config.waveOutPhaseCorrMode
+                     : key == "waveOutPhaseCorrParam" ? &m_config.waveOutPhaseCorrParam
+                     : key == "waveOutLatMs"          ? &m_config.waveOutLatMs
+                     : key == "midiOutLatMs"          ? &m_config.midiOutLatMs
+                     : key == "recordBeatsLatMs"      ? &m_config.recordBeatsLatMs
+                                                      : nullptr;
+        if (!field) {
+            *error = QString("marisco-analyze: --sound-config: unknown key '%1'").arg(key);
+            return false;
+        }
+        bool ok = false;
+        const int v = value.toInt(&ok);
+        if (!ok) {
+            *error = QString("marisco-analyze: --sound-config: bad value '%1' for %2").arg(value, key);
+            return false;
+        }
+        *field = v;
+    }
+    return true;
+}
+
+bool PlayRun::run(SoundManager &manager, QJsonObject &json, QString *error)
+{
+    // The files are opened before playing, so a prefix that cannot be written fails at once.
+    QFile waveFile(m_prefix + "-wave.wav"), notesFile(m_prefix + "-notes.wav"), eventsFile(m_prefix + "-events.txt");
+    for (QFile *f : {&waveFile, &notesFile, &eventsFile})
         if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             *error = "marisco-analyze: cannot write " + f->fileName();
             return false;
         }
     waveFile.close();
+    notesFile.close();
 
-    // Of the two latencies the smaller side waits for the larger; positions are
-    // reported after the larger. Without notes the wave leads by nothing.
-    const double w = WAVE_OUT_LAT_MS / 1000.0, m = MIDI_OUT_LAT_MS / 1000.0;
-    const double waveLead = w <= m ? m - w : 0.0;
-    const double latency = std::max(w, m);
+    CSoundCapture capture;
+    manager.setWaveCapture(&capture);
+    const bool moduleCapture = setModuleCapture(notesFile.fileName());
+    manager.setConfig(m_config);
+    manager.setSoundSettings(m_settings);
+    manager.setPlayCursor(m_fromSec);
+
+    std::mutex mutex;
+    QStringList lines;
+    int noteOns = 0, noteOffs = 0, cursorReports = 0;
+    double lastCursor = -1.0;
+    double startClock = 0.0;
+    auto add = [&](const QString &what) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines << QString::number(getTimeSec() - startClock, 'f', 4) + " " + what;
+    };
+    QObject ctx;
+    QObject::connect(&manager, &SoundManager::si_soundStateChanged, &ctx,
+                     [&](SoundManager::SoundState s) { add(QString("state %1").arg(int(s))); });
+    QObject::connect(&manager, &SoundManager::si_playCursorChanged, &ctx, [&](double t) {
+        add("cursor " + QString::number(t, 'f', 4));
+        std::lock_guard<std::mutex> lock(mutex);
+        ++cursorReports;
+        lastCursor = t;
+    });
+    // The note signals come from the sequencer's thread: taken there, at once.
+    QObject::connect(
+        &manager, &SoundManager::si_noteOn, &ctx,
+        [&](int voice, int pitch, int vel, double time0, int tone) {
+            add(QString("on %1 %2 %3 %4 %5").arg(voice).arg(pitch).arg(vel).arg(time0, 0, 'f', 4).arg(tone));
+            std::lock_guard<std::mutex> lock(mutex);
+            ++noteOns;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &manager, &SoundManager::si_noteOff, &ctx,
+        [&](int voice, int pitch) {
+            add(QString("off %1 %2").arg(voice).arg(pitch));
+            std::lock_guard<std::mutex> lock(mutex);
+            ++noteOffs;
+        },
+        Qt::DirectConnection);
 
     const double cpu0 = processCpuSec();
-    CSoundCapture capture;
-    CSoundOutput output(&capture);
-    const bool stereo = false; // the analysis keeps one spectrum of the channels' mean
-    const double lat = WAVE_OUT_BUF_LAT_MS * 0.001;
-    output.setFormat(QString(), stereo, spectrum.waveRate(), std::max(lat + 1.0, 10.0), lat);
-    if (!output.start()) {
-        *error = output.lastError();
-        return false;
-    }
-    const int key = output.addChannel();
-    CDurSoundSynthX scheduler;
-    if (!scheduler.init(&output, key, &spectrum, WAVE_OUT_IFFT_RATE, WAVE_OUT_PHASE_CORR_MODE,
-                        WAVE_OUT_PHASE_CORR_PARAM, 0, spectrum.numSamples() - 1, stereo, true, stereo, &spectrum,
-                        nullptr, nullptr, nullptr, 1.0 / WAVE_OUT_IFFT_RATE)) {
-        *error = scheduler.lastError();
-        output.stop();
-        return false;
-    }
-    std::mutex mutex;
-    std::vector<CursorReport> reports;
-    reports.reserve(size_t(spectrum.numSamples()) + 1);
+    startClock = getTimeSec();
+    const bool started = manager.setSoundState(SoundManager::SoundAuto);
+    const double startSec = manager.autoStartTime();
     bool finished = false;
-    QObject::connect(
-        &scheduler, &CDurSoundSynthX::si_playPos, &scheduler,
-        [&](int sample) {
-            std::lock_guard<std::mutex> lock(mutex);
-            reports.push_back({getTimeSec(), sample});
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        &scheduler, &CDurSoundSynthX::si_finished, &scheduler,
-        [&] {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
-        },
-        Qt::DirectConnection);
-
-    const double startClock = getTimeSec();
-    scheduler.playAuto(0, 1.0, 0, -1, startClock, waveLead, latency);
-    // At most the playing time and a few seconds.
-    const double deadline = startClock + spectrum.numSamples() / spectrum.specSampleRate() + latency + 5.0;
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (finished)
-                break;
+    if (started) {
+        // From the moment playing began: making the voices (loading the sound
+        // font) may take seconds of its own.
+        const double deadline = getTimeSec() + (manager.totalDur() - startSec) / m_settings.tempoF + 5.0;
+        while (manager.soundState() != SoundManager::SoundStop && getTimeSec() < deadline) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
         }
-        if (getTimeSec() > deadline)
-            break;
-        QThread::msleep(10);
+        finished = manager.soundState() == SoundManager::SoundStop;
     }
-    // The last blocks are still in the device buffer: let them play.
-    QThread::msleep(int(1000 * latency) + 100);
-    scheduler.stop();
-    output.stop();
+    const int endState = int(manager.soundState());
+    manager.setSoundState(SoundManager::SoundStop);
+    QObject::disconnect(&manager, nullptr, &ctx, nullptr);
     const double cpuSec = processCpuSec() - cpu0;
+    // Closing the module's output finishes its capture file.
+    manager.deleteVoices();
+    if (moduleCapture)
+        setModuleCapture(QString());
+    manager.setWaveCapture(nullptr);
+    if (!started) {
+        *error = manager.lastError();
+        return false;
+    }
 
     if (!capture.saveWave(waveFile.fileName(), nullptr)) {
         *error = "marisco-analyze: cannot write " + waveFile.fileName();
         return false;
     }
     QTextStream ts(&eventsFile);
-    for (const CursorReport &r : reports)
-        ts << QString::number(r.clockSec - startClock, 'f', 4) << " cursor "
-           << QString::number(r.sample / spectrum.specSampleRate(), 'f', 4) << "\n";
+    for (const QString &l : qAsConst(lines))
+        ts << l << "\n";
     ts.flush();
     if (ts.status() != QTextStream::Ok || !eventsFile.flush()) {
         *error = "marisco-analyze: cannot write " + eventsFile.fileName();
@@ -133,10 +243,19 @@ bool runPlay(const CWaveSpectrum &spectrum, const QString &prefix, QJsonObject &
     json["sampleRate"] = capture.sampleRate();
     json["channels"] = capture.channels();
     json["frames"] = double(capture.frames());
-    json["latencySec"] = latency;
-    json["cursorReports"] = int(reports.size());
-    json["lastCursorSec"] = reports.empty() ? -1.0 : reports.back().sample / spectrum.specSampleRate();
+    json["latencySec"] = manager.latency();
+    json["cursorReports"] = cursorReports;
+    json["lastCursorSec"] = lastCursor;
     json["finished"] = finished;
     json["cpuSec"] = cpuSec;
+    json["startSec"] = startSec;
+    json["endState"] = endState;
+    json["waveLeadSec"] = manager.waveLead();
+    json["midiLeadSec"] = manager.midiLead();
+    json["device"] = manager.voiceDevice();
+    json["pitchShift"] = manager.pitchShift();
+    json["noteOns"] = noteOns;
+    json["noteOffs"] = noteOffs;
+    json["moduleVersion"] = manager.soundModuleVersion();
     return true;
 }

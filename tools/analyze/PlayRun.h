@@ -1,14 +1,54 @@
 #pragma once
-// marisco-analyze --play PREFIX: one play run of the recording's resynthesis,
-// set up as the sound manager starts a playback (mixer on its capture, the
-// scheduler with the spectrum as its source), in automatic play from the start
-// at tempo 1 until it has finished. Writes PREFIX-wave.wav (what the mixer
-// handed to the device) and PREFIX-events.txt (the position reports).
+// marisco-analyze --play PREFIX: one automatic play of the current project
+// through the kernel's sound manager, from --play-from on, with the mix of
+// --sound-settings and the configuration of --sound-config. The mixer plays
+// into a capture (PREFIX-wave.wav), the sound module into its own
+// (PREFIX-notes.wav); PREFIX-events.txt gets one line per manager signal from
+// the start on: seconds since the start, then "state N", "cursor T",
+// "on VOICE PITCH VEL TIME0 TONE" or "off VOICE PITCH".
+#include <QCommandLineOption>
 #include <QJsonObject>
 #include <QString>
 
-class CWaveSpectrum;
+#include "kernel/sound/SoundManagConfig.h"
+#include "kernel/sound/SoundSettings.h"
 
-// False with the message (a file that cannot be written, or the mixer's or
-// the scheduler's German text). json gets the figures of the run.
-bool runPlay(const CWaveSpectrum &spectrum, const QString &prefix, QJsonObject &json, QString *error);
+class QCommandLineParser;
+class SoundManager;
+
+class PlayRun
+{
+public:
+    void addTo(QCommandLineParser &parser) const;
+    // Checks the three options; false with the message for an unknown key or a
+    // bad value.
+    bool parse(const QCommandLineParser &parser, QString *error);
+    bool wanted() const { return m_wanted; }
+    // Plays and waits until the state is 0 again (at most the playing time and
+    // a few seconds). False with the message (a file that cannot be written, or
+    // the manager's lastError of a failed start). json gets the figures.
+    bool run(SoundManager &manager, QJsonObject &json, QString *error);
+
+    const QCommandLineOption playOpt{
+        "play", "Play the project once through the sound manager: PREFIX-wave.wav, PREFIX-notes.wav, PREFIX-events.txt.",
+        "PREFIX"};
+    const QCommandLineOption fromOpt{"play-from", "--play: the play cursor in seconds before the start (default 0).",
+                                     "SEC"};
+    const QCommandLineOption settingsOpt{
+        "sound-settings",
+        "--play: a mix setting (repeatable): mixer=0..100, metronome=0|1, quantised=0|1, tempo=factor above 0. "
+        "Starts from mixer 0 and the metronome off.",
+        "KEY=VALUE"};
+    const QCommandLineOption configOpt{
+        "sound-config",
+        "--play: an output setting (repeatable): waveOutDev=TEXT, waveOutBufLatMs, waveOutIFFTRate, "
+        "waveOutPhaseCorrMode, waveOutPhaseCorrParam, waveOutLatMs, midiOutLatMs, recordBeatsLatMs=INTEGER.",
+        "KEY=VALUE"};
+
+private:
+    bool m_wanted = false;
+    QString m_prefix;
+    double m_fromSec = 0.0;
+    SoundSettings m_settings;
+    SoundManagConfig m_config;
+};

@@ -268,9 +268,9 @@ int main(int argc, char **argv)
     exportRun.addTo(parser);
     EditRun editRun;
     editRun.addTo(parser);
-    const QCommandLineOption playOpt(
-        "play", "Play the resynthesis once on the mixer's capture: PREFIX-wave.wav, PREFIX-events.txt.", "PREFIX");
-    parser.addOption(playOpt);
+    PlayRun playRun;
+    playRun.addTo(parser);
+    const QCommandLineOption &playOpt = playRun.playOpt;
     ProjectRun projectRun;
     projectRun.addTo(parser);
     const QCommandLineOption scoreInfoOpt("score-info", "Print what a score file holds as JSON (no recording).",
@@ -324,7 +324,7 @@ int main(int argc, char **argv)
         }
     }
     if (!toneTableOpts.parse(parser, &error) || !docRun.parse(parser, &error)
-        || !exportRun.parse(parser, &error) || !editRun.parse(parser, &error)) {
+        || !exportRun.parse(parser, &error) || !editRun.parse(parser, &error) || !playRun.parse(parser, &error)) {
         err << error << "\n";
         return 2;
     }
@@ -406,7 +406,7 @@ int main(int argc, char **argv)
         st.order.append("export");
 
     QJsonObject play;
-    if (!writeStage(playOpt, "play", [&](const QString &f) { return runPlay(*doc.spectrum(0), f, play, &error); }))
+    if (!writeStage(playOpt, "play", [&](const QString &) { return playRun.run(*kernel.soundManager(), play, &error); }))
         return 2;
 
     st.seconds["total"] = double(st.total.nsecsElapsed()) / 1e9;

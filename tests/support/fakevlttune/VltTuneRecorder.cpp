@@ -121,7 +121,11 @@ int epCreateVoice(const uchar *r, int size)
     logLine(QString("14 size=%1 rec=%2").arg(size).arg(hex(r, size)));
     if (hasValue("result.14"))
         return value("result.14", -1);
+    // "voices.14" = n: the first n voices are made, every later one fails.
+    const int limit = value("voices.14", -1);
     std::lock_guard<std::mutex> lock(rec().mutex);
+    if (limit >= 0 && rec().nextVoice > limit)
+        return -1;
     return rec().nextVoice++;
 }
 
