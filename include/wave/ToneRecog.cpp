@@ -29,6 +29,9 @@ const int kEcoCacheSize = 10000;
 // Samples before the current one whose profiles count as already sounding.
 const int kOnsetWinds = 20;
 const int kOnsetRadius = 5;
+// Carpet samples per block: the tone profiles a block reads are computed on all
+// threads first, then its samples.
+const int kCarpetBlock = 512;
 // Redistribution rounds on the overtone grid before the last one on the tone grid.
 const int kMonoOTIterations = 9;
 const int kStereoMixOTIterations = 8;
@@ -350,19 +353,24 @@ void ToneRecog::getOnsetProfile(int sample, int channel, std::vector<double> &ou
         ERR("ToneRecog::getOnsetProfile - Invalid channel");
 
     // The sample, then its winds from the nearest back, taken and released in
-    // one hold of the cache's lock each: every carpet worker comes here twice
-    // per sample and channel.
+    // one hold of the cache's lock each.
     CEnvCache<CToneProfileCacheSample> &cache = m_profileCaches[channel * 4];
     const int count = std::min(sample, kOnsetWinds) + 1;
     CToneProfileCacheSample *objs[kOnsetWinds + 1];
     cache.getObjects(sample, -1, count, objs);
-    out = objs[0]->profile;
-    thread_local std::vector<const std::vector<double> *> windProfiles;
-    windProfiles.clear();
-    for (int i = 1; i < count; ++i)
-        windProfiles.push_back(&objs[i]->profile);
-    filterOnsetToneProfile(windProfiles, out, kOnsetRadius);
+    const std::vector<double> *profiles[kOnsetWinds + 1];
+    for (int i = 0; i < count; ++i)
+        profiles[i] = &objs[i]->profile;
+    onsetOfProfiles(profiles, count, out);
     cache.unlockObjects(objs, count);
+}
+
+void ToneRecog::onsetOfProfiles(const std::vector<double> *const *profiles, int count, std::vector<double> &out)
+{
+    out = *profiles[0];
+    thread_local std::vector<const std::vector<double> *> windProfiles;
+    windProfiles.assign(profiles + 1, profiles + count);
+    filterOnsetToneProfile(windProfiles, out, kOnsetRadius);
 }
 
 void ToneRecog::resampleToOTGrid(const std::vector<double> &profile, std::vector<double> &out) const
@@ -378,11 +386,31 @@ void ToneRecog::resampleToOTGrid(const std::vector<double> &profile, std::vector
     }
 }
 
+// The tone profiles (440 Hz grid, unsmoothed) of the samples [first, first +
+// count) per channel: what the carpet samples of a block and their onset winds
+// read, computed before them.
+struct ToneRecog::CarpetBlock
+{
+    int first = 0;
+    int count = 0;
+    std::vector<CToneProfileCacheSample> profiles[2];
+
+    const std::vector<double> &profile(int channel, int sample) const
+    {
+        return profiles[channel][size_t(sample - first)].profile;
+    }
+};
+
 void ToneRecog::calcCarpetSample(int sample)
 {
     CHECK_INIT("calcCarpetSample");
     if (sample < 0 || sample >= m_numSamples)
         ERR("ToneRecog::calcCarpetSample - Invalid sample index");
+    calcCarpetSampleFrom(sample, nullptr);
+}
+
+void ToneRecog::calcCarpetSampleFrom(int sample, const CarpetBlock *block)
+{
 
     bool isNew = false;
     ThreadScratchPool<CarpetScratch>::Lease lease = carpetScratchPool().acquire(isNew);
@@ -401,7 +429,20 @@ void ToneRecog::calcCarpetSample(int sample)
     auto mapFine = [&](const std::vector<double> &q, COTProfile &o) {
         getOTProfileFromToneProfileMapOT(m_fmtTone440, m_fmtOT, m_toneMapOT, q, 1, w.plaus, o, &boost);
     };
+    // From the block when there is one, else from the cache.
     auto readProfile = [&](int channel, bool onsetPass, std::vector<double> &out) {
+        if (block && !onsetPass) {
+            out = block->profile(channel, sample);
+            return;
+        }
+        if (block) {
+            const int count = std::min(sample, kOnsetWinds) + 1;
+            const std::vector<double> *profiles[kOnsetWinds + 1];
+            for (int i = 0; i < count; ++i)
+                profiles[i] = &block->profile(channel, sample - i);
+            onsetOfProfiles(profiles, count, out);
+            return;
+        }
         if (onsetPass) {
             getOnsetProfile(sample, channel, out);
             return;
@@ -465,7 +506,43 @@ bool ToneRecog::calcCarpet(int first, int last, CBackgrWorkProt *prot)
     if (first < 0 || last >= m_numSamples || last < first)
         ERR("ToneRecog::calcCarpet - Invalid sample area");
     m_ecoCache.releaseAll();
-    return parallelForProt(first, last, [this](int s) { calcCarpetSample(s); }, prot);
+
+    // Block by block: first the profiles that the block's samples and their
+    // onset winds read, on all threads and without a lock, then the samples.
+    // Each profile depends only on its spectrum sample, so the carpet is the
+    // one that single samples computed through the caches give.
+    double from = 0.0;
+    double to = 1.0;
+    if (prot)
+        prot->getArea(from, to);
+    const qint64 range = qint64(last) - first + 1;
+    const int numBlocks = int((range + kCarpetBlock - 1) / kCarpetBlock);
+    CarpetBlock block;
+    for (int b = 0; b < numBlocks; ++b) {
+        const int b0 = int(first + qint64(b) * kCarpetBlock);
+        const int b1 = int(std::min<qint64>(last, qint64(b0) + kCarpetBlock - 1));
+        block.first = std::max(0, b0 - kOnsetWinds);
+        block.count = b1 - block.first + 1;
+        for (int c = 0; c < m_numChan; ++c)
+            if (int(block.profiles[c].size()) < block.count)
+                block.profiles[c].resize(size_t(block.count));
+        parallelFor(0, block.count * m_numChan - 1, [&](int i) {
+            const int c = i % m_numChan;
+            const int s = block.first + i / m_numChan;
+            m_profileCreators[c * 4].fill(s, block.profiles[c][size_t(s - block.first)]);
+        });
+        if (prot)
+            prot->setSubArea(b, numBlocks, from, to);
+        const bool done = parallelForProt(b0, b1, [&](int s) { calcCarpetSampleFrom(s, &block); }, prot);
+        if (!done || (prot && !prot->setProgress(1.0))) {
+            if (prot)
+                prot->setArea(from, to);
+            return false;
+        }
+    }
+    if (prot)
+        prot->setArea(from, to);
+    return true;
 }
 
 void ToneRecog::getCarpetBackgrAmpl(int sample, int channel, int window, int k,

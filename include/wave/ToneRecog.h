@@ -119,6 +119,12 @@ public:
                 std::vector<double> &scores, CBackgrWorkProt *prot);
 
 private:
+    struct CarpetBlock;
+
+    void calcCarpetSampleFrom(int sample, const CarpetBlock *block);
+    // The onset profile of profiles[0] given its winds profiles[1..count-1],
+    // nearest first.
+    static void onsetOfProfiles(const std::vector<double> *const *profiles, int count, std::vector<double> &out);
     int profileCacheIndex(int channel, bool docGrid, bool smoothed, const char *method) const;
 
     bool m_initialised = false;
