@@ -32,6 +32,8 @@ const int kOnsetRadius = 5;
 // Carpet samples per block: the tone profiles a block reads are computed on all
 // threads first, then its samples.
 const int kCarpetBlock = 512;
+// Carpet samples per chunk of the standard pitch's parallel pass.
+const int kStdPitchChunk = 256;
 // Redistribution rounds on the overtone grid before the last one on the tone grid.
 const int kMonoOTIterations = 9;
 const int kStereoMixOTIterations = 8;
@@ -533,8 +535,9 @@ bool ToneRecog::calcCarpet(int first, int last, CBackgrWorkProt *prot)
         });
         if (prot)
             prot->setSubArea(b, numBlocks, from, to);
-        const bool done = parallelForProt(b0, b1, [&](int s) { calcCarpetSampleFrom(s, &block); }, prot);
-        if (!done || (prot && !prot->setProgress(1.0))) {
+        const bool done = parallelForProt(b0, b1, [&](int s) { calcCarpetSampleFrom(s, &block); }, prot)
+                          && protSetProgress(prot, 1.0);
+        if (!done) {
             if (prot)
                 prot->setArea(from, to);
             return false;
@@ -606,38 +609,69 @@ int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequen
     if (last < first)
         return 1;
 
+    // Per shift k, the deviations of the samples' pitches in sample order; the
+    // samples are split into chunks that all threads fill, and the chunks are
+    // joined in order, so the sums below run as on one thread.
     const int n = last - first + 1;
+    const int numChunks = (n + kStdPitchChunk - 1) / kStdPitchChunk;
+    struct Chunk
+    {
+        std::vector<double> devs;
+        std::vector<double> weights;
+        std::vector<double> sums;
+        std::vector<double> weightSums;
+    };
+    std::vector<Chunk> chunks(static_cast<size_t>(numChunks));
     double estimate[10];
     double spread[10];
-    std::vector<double> sums(static_cast<size_t>(m_numPitches));
-    std::vector<double> weightSums(static_cast<size_t>(m_numPitches));
     std::vector<double> devs;
     std::vector<double> weights;
     const std::vector<CToneCarpetSample> &samples = m_carpet->samples();
+    double from = 0.0;
+    double to = 1.0;
+    if (prot)
+        prot->getArea(from, to);
     for (int k = -5; k <= 4; ++k) {
-        devs.clear();
-        weights.clear();
-        for (int s = first; s <= last; ++s) {
-            std::fill(sums.begin(), sums.end(), 0.0);
-            std::fill(weightSums.begin(), weightSums.end(), 0.0);
-            for (const CToneCarpetEntry &e : samples[size_t(s)].entries) {
-                const int t = e.toneStep + k;
-                if (t < 0 || t >= m_numToneSteps)
-                    continue;
-                const int p = t / kTonePitchesPerTone;
-                const double a = decodeAmplCode(channel < 0 ? e.mixAmplCode() : e.amplCode[channel]);
-                sums[size_t(p)] += m_fmtTone440.centrePitch(t) * a;
-                weightSums[size_t(p)] += a;
-            }
-            for (int p = 0; p < m_numPitches; ++p) {
-                if (weightSums[size_t(p)] > 0.0) {
-                    devs.push_back(sums[size_t(p)] / weightSums[size_t(p)] - (m_minPitch + p));
-                    weights.push_back(weightSums[size_t(p)]);
+        auto fillChunk = [&](int c) {
+            Chunk &ch = chunks[size_t(c)];
+            ch.devs.clear();
+            ch.weights.clear();
+            ch.sums.resize(size_t(m_numPitches));
+            ch.weightSums.resize(size_t(m_numPitches));
+            const int s1 = std::min(last, first + (c + 1) * kStdPitchChunk - 1);
+            for (int s = first + c * kStdPitchChunk; s <= s1; ++s) {
+                std::fill(ch.sums.begin(), ch.sums.end(), 0.0);
+                std::fill(ch.weightSums.begin(), ch.weightSums.end(), 0.0);
+                for (const CToneCarpetEntry &e : samples[size_t(s)].entries) {
+                    const int t = e.toneStep + k;
+                    if (t < 0 || t >= m_numToneSteps)
+                        continue;
+                    const int p = t / kTonePitchesPerTone;
+                    const double a = decodeAmplCode(channel < 0 ? e.mixAmplCode() : e.amplCode[channel]);
+                    ch.sums[size_t(p)] += m_fmtTone440.centrePitch(t) * a;
+                    ch.weightSums[size_t(p)] += a;
+                }
+                for (int p = 0; p < m_numPitches; ++p) {
+                    if (ch.weightSums[size_t(p)] > 0.0) {
+                        ch.devs.push_back(ch.sums[size_t(p)] / ch.weightSums[size_t(p)] - (m_minPitch + p));
+                        ch.weights.push_back(ch.weightSums[size_t(p)]);
+                    }
                 }
             }
-            if (prot
-                && !prot->setProgress(double((k + 5) * qint64(n) + (s - first)) / (10.0 * n)))
-                return 2;
+        };
+        if (prot)
+            prot->setSubArea(k + 5, 10, from, to);
+        // The end of each pass is reported too, so a short pass also hears a cancel.
+        const bool done = parallelForProt(0, numChunks - 1, fillChunk, prot) && protSetProgress(prot, 1.0);
+        if (prot)
+            prot->setArea(from, to);
+        if (!done)
+            return 2;
+        devs.clear();
+        weights.clear();
+        for (const Chunk &ch : chunks) {
+            devs.insert(devs.end(), ch.devs.begin(), ch.devs.end());
+            weights.insert(weights.end(), ch.weights.begin(), ch.weights.end());
         }
         double mean = 0.0;
         double sd = 0.0;

@@ -19,6 +19,7 @@
 #include "BoundRecog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <memory>
 
@@ -346,6 +347,42 @@ TEST(CarpetOfRecording, PluckedA4ClustersAtItsStep)
     CCarpetCacheSample *after = f->recog.getCarpetEcoCacheSample(mid);
     EXPECT_GT(decodeAmplCode(after->ampl[size_t(top[0])]), 0.0);
     f->recog.unlockCarpetEcoCacheSample(after);
+}
+
+TEST(CarpetOfRecording, AreaOverSeveralBlocksEqualsSampleBySample)
+{
+    // Six seconds of stereo plucks, a new pair every 1.5 s: the area runs over
+    // more than one block of samples whose profiles are computed together.
+    QStringList args;
+    const char *pairs[4][2] = {{"C4", "G3"}, {"E4", "C3"}, {"G4", "E3"}, {"C5", "G3"}};
+    for (int i = 0; i < 4; ++i) {
+        if (i)
+            args << ":";
+        args << "synth" << "1.5" << "pluck" << pairs[i][0] << "pluck" << pairs[i][1] << "remix" << "1"
+             << "1v0.3,2";
+    }
+    auto f = carpetOf(args);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->carpet.numChan(), 2);
+    const int n = f->carpet.numSamples();
+    ASSERT_GT(n, 550);
+    const int first = 37;
+    ASSERT_TRUE(f->recog.calcCarpet(first, n - 1, nullptr));
+    const std::vector<CToneCarpetSample> area = f->carpet.samples();
+    for (int s = 0; s < first; ++s)
+        EXPECT_TRUE(area[size_t(s)].entries.empty()) << s;
+    // One sample at a time, its profiles from the recogniser's caches.
+    for (int s = first; s < n; ++s) {
+        f->recog.calcCarpetSample(s);
+        const std::vector<CToneCarpetEntry> &one = f->carpet.samples()[size_t(s)].entries;
+        const std::vector<CToneCarpetEntry> &all = area[size_t(s)].entries;
+        ASSERT_EQ(one.size(), all.size()) << s;
+        EXPECT_EQ(std::memcmp(one.data(), all.data(), one.size() * sizeof(CToneCarpetEntry)), 0) << s;
+    }
+    size_t entries = 0;
+    for (const CToneCarpetSample &sample : area)
+        entries += sample.entries.size();
+    EXPECT_GT(entries, size_t(n));
 }
 
 TEST(CarpetOfRecording, StereoTriadHasItsPitchesAmongTheStrongestRows)

@@ -89,8 +89,8 @@ RoadBytes roadOf(const QString &wav, int threads)
 // A recording made at test time into dir; false when its tools are missing.
 using MakeRecording = bool (*)(const QString &dir, QString *wav);
 
-// Four seconds of piano chords, a bass line, a violin and a flute melody,
-// rendered in stereo.
+// Six seconds (longer than one block of the carpet's samples) of piano chords,
+// a bass line, a violin and a flute melody, rendered in stereo.
 bool ensemble(const QString &dir, QString *wav)
 {
     if (!haveMidiRenderer())
@@ -98,14 +98,14 @@ bool ensemble(const QString &dir, QString *wav)
     QVector<RenderNote> notes;
     const int roots[4] = {48, 45, 41, 43};
     const int melody[8] = {72, 76, 79, 76, 74, 72, 71, 72};
-    for (int bar = 0; bar < 4; ++bar) {
+    for (int bar = 0; bar < 6; ++bar) {
         const double t = bar * 1.0;
-        const int r = roots[bar];
+        const int r = roots[bar % 4];
         notes.push_back({r - 12, t, 0.9, 90, 32, 1});
         for (int iv : {12, 16, 19})
             notes.push_back({r + iv, t, 0.45, 70, 0, 0});
-        notes.push_back({melody[2 * bar], t, 0.5, 95, 40, 2});
-        notes.push_back({melody[2 * bar + 1] - 12, t + 0.5, 0.5, 90, 73, 3});
+        notes.push_back({melody[2 * (bar % 4)], t, 0.5, 95, 40, 2});
+        notes.push_back({melody[2 * (bar % 4) + 1] - 12, t + 0.5, 0.5, 90, 73, 3});
     }
     *wav = dir + "/ensemble.wav";
     QString error;
