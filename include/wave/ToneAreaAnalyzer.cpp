@@ -108,10 +108,20 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
     const int window = std::max(1, ticks.t010);
     const int k = std::min(window - 1, ticks.t005);
     std::vector<std::vector<double>> backgrounds(size_t(std::min(n, kBlock)));
+    // The display forms of the carpet samples that a block's windows reach, also
+    // computed per block on all threads rather than through the recogniser's
+    // cache of them.
+    std::vector<CCarpetCacheSample> rows(size_t(std::min(n, kBlock + window - 1)));
+    std::vector<const CCarpetCacheSample *> rowPtrs(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        rowPtrs[r] = &rows[r];
     for (int b0 = 0; b0 < n; b0 += kBlock) {
         const int b1 = std::min(n, b0 + kBlock);
-        parallelFor(b0, b1 - 1,
-                    [&](int s) { recog->getCarpetBackgrAmpl(s, -1, window, k, backgrounds[size_t(s - b0)]); });
+        const int r1 = std::min(n, b1 + window - 1);
+        parallelFor(b0, r1 - 1, [&](int s) { recog->computeCarpetEcoSample(s, rows[size_t(s - b0)]); });
+        parallelFor(b0, b1 - 1, [&](int s) {
+            recog->getCarpetBackgrAmpl(s, rowPtrs.data() + (s - b0), -1, window, k, backgrounds[size_t(s - b0)]);
+        });
         for (int i = b0; i < b1; ++i) {
             const std::vector<double> &background = backgrounds[size_t(i - b0)];
             for (int q = 0; q < p; ++q)

@@ -552,38 +552,67 @@ void ToneRecog::getCarpetBackgrAmpl(int sample, int channel, int window, int k,
                                     std::vector<double> &out)
 {
     CHECK_INIT("getCarpetBackgrAmpl");
+    checkBackgrArgs(sample, channel, window, k);
+    // Called for every sample of a recording: the usual short windows need no
+    // allocation.
+    constexpr int kStackWindow = 64;
+    CCarpetCacheSample *takenStack[kStackWindow];
+    std::vector<CCarpetCacheSample *> takenHeap;
+    CCarpetCacheSample **taken = takenStack;
+    if (window > kStackWindow) {
+        takenHeap.resize(size_t(window));
+        taken = takenHeap.data();
+    }
+    const int numTaken = int(std::min<qint64>(qint64(sample) + window, m_numSamples)) - sample;
+    m_ecoCache.getObjects(sample, 1, numTaken, taken);
+    backgrAmplOf(taken, numTaken, channel, window, k, out);
+    m_ecoCache.unlockObjects(taken, numTaken);
+}
+
+void ToneRecog::computeCarpetEcoSample(int sample, CCarpetCacheSample &out) const
+{
+    CHECK_INIT("computeCarpetEcoSample");
+    if (sample < 0 || sample >= m_numSamples)
+        ERR("ToneRecog::computeCarpetEcoSample - Invalid sample index");
+    m_ecoCreator.fill(sample, out);
+}
+
+void ToneRecog::getCarpetBackgrAmpl(int sample, const CCarpetCacheSample *const *rows, int channel, int window,
+                                    int k, std::vector<double> &out) const
+{
+    CHECK_INIT("getCarpetBackgrAmpl");
+    checkBackgrArgs(sample, channel, window, k);
+    const int numTaken = int(std::min<qint64>(qint64(sample) + window, m_numSamples)) - sample;
+    backgrAmplOf(rows, numTaken, channel, window, k, out);
+}
+
+void ToneRecog::checkBackgrArgs(int sample, int channel, int window, int k) const
+{
     if (sample < 0 || sample >= m_numSamples)
         ERR("ToneRecog::getCarpetBackgrAmpl - Invalid sample index");
     if (window < 1)
         ERR("ToneRecog::getCarpetBackgrAmpl - Invalid window size");
     if (k < 0 || k >= window)
         ERR("ToneRecog::getCarpetBackgrAmpl - Invalid k value");
-
-    out.assign(size_t(m_numPitches), 0.0);
-    const int end = int(std::min<qint64>(qint64(sample) + window, m_numSamples));
-    const bool mix = channel < 0 || m_numChan == 1;
-    if (!mix && channel >= m_numChan)
+    if (channel >= 0 && m_numChan == 2 && channel >= m_numChan)
         ERR("ToneRecog::getCarpetBackgrAmpl - Invalid channel");
+}
 
-    // Called for every sample of a recording: the usual short windows need no
-    // allocation. The selection works on the amplitude codes, whose values rise
-    // with the code, so the k-th smallest code decodes to the k-th smallest value.
+void ToneRecog::backgrAmplOf(const CCarpetCacheSample *const *taken, int numTaken, int channel, int window, int k,
+                             std::vector<double> &out) const
+{
+    out.assign(size_t(m_numPitches), 0.0);
+    const bool mix = channel < 0 || m_numChan == 1;
+    // The selection works on the amplitude codes, whose values rise with the
+    // code, so the k-th smallest code decodes to the k-th smallest value.
     constexpr int kStackWindow = 64;
-    CCarpetCacheSample *takenStack[kStackWindow];
     quint8 codesStack[kStackWindow];
-    std::vector<CCarpetCacheSample *> takenHeap;
     std::vector<quint8> codesHeap;
-    CCarpetCacheSample **taken = takenStack;
     quint8 *codes = codesStack;
     if (window > kStackWindow) {
-        takenHeap.resize(size_t(window));
         codesHeap.resize(size_t(window));
-        taken = takenHeap.data();
         codes = codesHeap.data();
     }
-    const int numTaken = end - sample;
-    m_ecoCache.getObjects(sample, 1, numTaken, taken);
-
     // Samples beyond the recording count as silence.
     const quint8 silence = encodeAmplCode(0.0);
     for (int t = 0; t < m_numToneSteps; ++t) {
@@ -594,7 +623,6 @@ void ToneRecog::getCarpetBackgrAmpl(int sample, int channel, int window, int k,
         std::nth_element(codes, codes + k, codes + window);
         out[size_t(t / kTonePitchesPerTone)] += std::min(cur, decodeAmplCode(codes[k]));
     }
-    m_ecoCache.unlockObjects(taken, numTaken);
 }
 
 int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequency,

@@ -349,10 +349,10 @@ TEST(CarpetOfRecording, PluckedA4ClustersAtItsStep)
     f->recog.unlockCarpetEcoCacheSample(after);
 }
 
-TEST(CarpetOfRecording, AreaOverSeveralBlocksEqualsSampleBySample)
+// Six seconds of stereo plucks, a new pair every 1.5 s: longer than one block
+// of samples whose profiles are computed together.
+std::unique_ptr<FromFile> sixSecondsOfPlucks()
 {
-    // Six seconds of stereo plucks, a new pair every 1.5 s: the area runs over
-    // more than one block of samples whose profiles are computed together.
     QStringList args;
     const char *pairs[4][2] = {{"C4", "G3"}, {"E4", "C3"}, {"G4", "E3"}, {"C5", "G3"}};
     for (int i = 0; i < 4; ++i) {
@@ -361,7 +361,12 @@ TEST(CarpetOfRecording, AreaOverSeveralBlocksEqualsSampleBySample)
         args << "synth" << "1.5" << "pluck" << pairs[i][0] << "pluck" << pairs[i][1] << "remix" << "1"
              << "1v0.3,2";
     }
-    auto f = carpetOf(args);
+    return carpetOf(args);
+}
+
+TEST(CarpetOfRecording, AreaOverSeveralBlocksEqualsSampleBySample)
+{
+    auto f = sixSecondsOfPlucks();
     ASSERT_TRUE(f);
     ASSERT_EQ(f->carpet.numChan(), 2);
     const int n = f->carpet.numSamples();
@@ -383,6 +388,37 @@ TEST(CarpetOfRecording, AreaOverSeveralBlocksEqualsSampleBySample)
     for (const CToneCarpetSample &sample : area)
         entries += sample.entries.size();
     EXPECT_GT(entries, size_t(n));
+}
+
+TEST(CarpetOfRecording, BackgroundsFromGivenRowsEqualThoseFromTheCache)
+{
+    auto f = sixSecondsOfPlucks();
+    ASSERT_TRUE(f);
+    const int n = f->carpet.numSamples();
+    ASSERT_TRUE(f->recog.calcCarpet(0, n - 1, nullptr));
+    std::vector<CCarpetCacheSample> rows(static_cast<size_t>(n));
+    std::vector<const CCarpetCacheSample *> ptrs;
+    for (int s = 0; s < n; ++s) {
+        f->recog.computeCarpetEcoSample(s, rows[size_t(s)]);
+        ptrs.push_back(&rows[size_t(s)]);
+    }
+    // Windows inside the recording and windows that run past its end, on the
+    // mix and on each channel.
+    struct Case
+    {
+        int channel, window, k;
+    };
+    const Case cases[] = {{-1, 10, 5}, {0, 10, 5}, {1, 3, 0}, {-1, 70, 69}};
+    std::vector<double> fromCache, fromRows;
+    for (const Case &c : cases) {
+        for (int s = 0; s < n; s += 7) {
+            f->recog.getCarpetBackgrAmpl(s, c.channel, c.window, c.k, fromCache);
+            f->recog.getCarpetBackgrAmpl(s, ptrs.data() + s, c.channel, c.window, c.k, fromRows);
+            ASSERT_EQ(fromCache, fromRows) << s << " " << c.channel << " " << c.window;
+        }
+    }
+    f->recog.getCarpetBackgrAmpl(n / 2, -1, 10, 5, fromCache);
+    EXPECT_GT(*std::max_element(fromCache.begin(), fromCache.end()), 0.0);
 }
 
 TEST(CarpetOfRecording, StereoTriadHasItsPitchesAmongTheStrongestRows)
