@@ -67,8 +67,7 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
     geo.stdPitchFrq = recog->stdPitchFrq();
     numPitches = recog->numPitches();
     ticks = ToneAreaTicks::fromRecog(*recog);
-    for (CandidateList &list : candidateCache)
-        list = CandidateList();
+    clearCandidates();
     const int n = geo.numSamples;
     const int e = geo.numExtPitches;
     const int p = numPitches;
@@ -166,8 +165,7 @@ bool ToneAreaAnalyzer::runFromCurves(const ToneAreaGeometry &geometry, const Ton
     cumProfile = std::move(newCumProfile);
     cumBackgr = std::move(newCumBackgr);
     smoothCurves();
-    for (CandidateList &list : candidateCache)
-        list = CandidateList();
+    clearCandidates();
     return analyse(prot, from, to);
 }
 
@@ -181,6 +179,7 @@ bool ToneAreaAnalyzer::analyse(CBackgrWorkProt *prot, double from, double to)
     result->numSamples = geo.numSamples;
 
     calcFullAmpl();
+    findCandidates();
 
     result->areaCounts.resize(LEVELS);
     result->m_areaBounds.resize(LEVELS);
@@ -199,6 +198,35 @@ bool ToneAreaAnalyzer::analyse(CBackgrWorkProt *prot, double from, double to)
     if (prot)
         prot->setArea(from, to);
     return true;
+}
+
+// ---- candidate lists
+
+void ToneAreaAnalyzer::clearCandidates()
+{
+    for (int i = 0; i < LEVELS; ++i) {
+        candidateCache[i] = CandidateList();
+        riseCache[i] = CandidateList();
+    }
+}
+
+void ToneAreaAnalyzer::findCandidates()
+{
+    // Each list reads only the curves and the full amplitude and is written by
+    // one thread, so the lists are those that the levels would find in turn.
+    parallelFor(0, 2 * LEVELS - 1, [this](int i) {
+        const int kind = i % LEVELS;
+        CandidateList &list = i < LEVELS ? candidateCache[kind] : riseCache[kind];
+        if (list.valid)
+            return;
+        if (i >= LEVELS)
+            addRiseCandidates(list.areas, list.pitches, kind);
+        else if (kind == 0)
+            addFluxCandidates(list.areas, list.pitches);
+        else
+            addHarmonicCandidates(list.areas, list.pitches, kind);
+        list.valid = true;
+    });
 }
 
 // ---- curves
@@ -466,7 +494,12 @@ bool ToneAreaAnalyzer::calcLevel(int level, CBackgrWorkProt *prot)
         areas += list.areas;
         pitches += list.pitches;
     }
-    addRiseCandidates(areas, pitches, level);
+    if (riseCache[lv].valid) {
+        areas += riseCache[lv].areas;
+        pitches += riseCache[lv].pitches;
+    } else {
+        addRiseCandidates(areas, pitches, level);
+    }
 
     QVector<int> assign;
     combineAreasToSharp(n, areas, assign);
