@@ -24,6 +24,9 @@ public:
     // "CANCEL" when the user cancelled.
     virtual bool load(const QString &fileName, QString &err) = 0;
     virtual bool save(const QString &fileName, QString &err) = 0;
+    // After a successful save under a name: the document is unmodified from
+    // here (a kind with an undo history also takes its current step as saved).
+    virtual void markSaved() { setModified(false); }
 
     QString fileName() const { return m_fileName; }
     // Emits si_nameChanged when the name differs.

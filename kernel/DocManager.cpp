@@ -3,15 +3,13 @@
 #include "AppStatics.h"
 #include "ToolsText.h"
 #include "kernel/AbstractDoc.h"
-#include "kernel/recogDoc/RecogDoc.h"
-#include "kernel/recogDoc/RecogEditor.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
 
-// The example recordings: rendered by tools/examples/make-examples.sh and
+// The example recordings: rendered by tools/examples/make-examples.py and
 // shipped in the program's "examples" folder.
 struct ExampleEntry
 {
@@ -132,10 +130,7 @@ bool DocManager::saveDoc(AbstractDoc *doc, const QString &fileName)
         return false;
     doc->setFileName(fileName);
     doc->setNamed(true);
-    if (auto *recog = qobject_cast<RecogDoc *>(doc))
-        recog->editor()->setSaved();
-    else
-        doc->setModified(false);
+    doc->markSaved();
     return true;
 }
 

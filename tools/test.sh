@@ -34,6 +34,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_sliders test_vltHelper_tips test_vltH
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_buttons"
 # -- asan: note name tables, piano keyboard (pitches and sizes outside their ranges)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_notelib test_vltHelper_claviature"
+# -- asan: clef icons, symbol painter, staff preview, clef editor (damaged clef bytes, codes without glyphs)
+ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_clefs"
 # -- asan: tone table, selection, export settings
 ASAN_TARGETS="$ASAN_TARGETS test_document_tonetable test_document_selection test_document_exportsettings"
 # -- asan: start-up, settings and the single-instance channel

@@ -123,6 +123,11 @@ bool RecogDoc::save(const QString &fileName, QString &err)
     return writeProject(fileName, err);
 }
 
+void RecogDoc::markSaved()
+{
+    m_editor->setSaved();
+}
+
 // ---- creation from a recording
 
 bool RecogDoc::loadAudioFile(const QString &fileName, CWavePool *&pool0, CWavePool *&pool1,

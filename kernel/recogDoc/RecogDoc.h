@@ -73,6 +73,8 @@ public:
     bool load(const QString &fileName, QString &err) override;
     // Fails while a finishing run is active; otherwise writes the project.
     bool save(const QString &fileName, QString &err) override;
+    // The editor takes its current step as the saved one.
+    void markSaved() override;
 
     // ---- the project file
     // The magic number a project file begins with.

@@ -44,13 +44,6 @@ bool serTone(SerArchive &ar, RecogTone &t)
     return ok;
 }
 
-// Cross-multiplied in 64 bits: exact for every pair of int32 fractions, and
-// without the reduction that a fraction difference costs.
-bool fractionLess(const CFraction &x, const CFraction &y)
-{
-    return qint64(x.numerator()) * y.denominator() < qint64(y.numerator()) * x.denominator();
-}
-
 // order := 0..n-1 sorted by key(tone), equal keys in list order.
 template <typename Key, typename Less>
 void sortByKey(std::vector<int> &order, const std::vector<RecogTone> &list, Key key, Less less)
@@ -157,7 +150,8 @@ void RecogToneTable::reindex(int voice, bool byFrame, bool byTime)
             sortByKey(m_byFrame[size_t(v)], list, [](const RecogTone &t) { return qint64(t.startFrame); },
                       std::less<qint64>());
         if (byTime)
-            sortByKey(m_byTime[size_t(v)], list, [](const RecogTone &t) { return t.start; }, fractionLess);
+            sortByKey(m_byTime[size_t(v)], list, [](const RecogTone &t) { return t.start; },
+                      std::less<CFraction>());
         // The maps after both orders, each built in its own order so that a
         // segment lists its tones by start.
         if (byFrame)

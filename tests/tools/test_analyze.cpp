@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -24,7 +23,7 @@ TEST(AnalyzeTool, JsonOfAStereoWaveAndItsPool)
     ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "2", "sine", "440"}));
     const ToolRun r = analyze({"--threads", "2", "--json", "--wpool", dir + "/x.wpool", wav});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject o = jsonOut(r);
     EXPECT_EQ(o["file"].toString(), wav);
     EXPECT_EQ(o["channels"].toInt(), 2);
     EXPECT_EQ(o["sampleRate"].toInt(), 44100);
@@ -48,7 +47,7 @@ TEST(AnalyzeTool, SpecDumpHasTheSizeOfItsForm)
     ASSERT_TRUE(runTool("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth", "1", "pluck", "220"}));
     const ToolRun r = analyze({"--json", "--spec", dir + "/m.spec", wav});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject spec = QJsonDocument::fromJson(r.out).object()["spectrum"].toObject();
+    const QJsonObject spec = jsonOut(r)["spectrum"].toObject();
     const qint64 S = spec["samples"].toInt(), B = spec["bins"].toInt();
     EXPECT_EQ(B, 1025);
     EXPECT_EQ(QFileInfo(dir + "/m.spec").size(), 44 + 12 * B + S * (12 + 4 * B));
@@ -118,7 +117,7 @@ TEST_P(AnalyzeTuning, StandardPitchOfAPluckedChord)
                                 "channels", "1", "norm", "-3"}));
     const ToolRun r = analyze({"--json", wav});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject o = jsonOut(r);
     EXPECT_NEAR(o["stdPitchHz"].toDouble(), hz, 2.0);
     EXPECT_EQ(o["carpet"].toObject()["samples"].toInt(), 191);
     EXPECT_GT(o["carpet"].toObject()["entries"].toDouble(), 0.0);
@@ -193,7 +192,7 @@ TEST_P(AnalyzeKey, RanksTheKeyOfAPluckedCadenceFirstOrSecond)
     ASSERT_TRUE(runTool("sox", parts + QStringList{wav, "norm", "-3"}));
     const ToolRun r = analyze({"--json", wav});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject o = jsonOut(r);
     const QJsonArray cands = o["keyCandidates"].toArray();
     ASSERT_GE(cands.size(), 2) << r.out.toStdString();
     EXPECT_LE(cands.size(), 3);
@@ -253,7 +252,7 @@ TEST(AnalyzeTool, PluckedMelodyRunsToTheQuantisedVoices)
     const ToolRun r = analyze({"--json", "--preset", "10", "--beats", dir + "/b.txt", "--notes", dir + "/n.txt",
                                "--quantised", dir + "/q.txt", wav});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject o = jsonOut(r);
     const QJsonObject secs = o["seconds"].toObject();
     for (const char *stage : {"load", "checksum", "spectrum", "carpet", "stdPitch", "key", "toneAreas", "beats",
                               "notes", "beatsFile", "notesFile", "quantisedFile"})
@@ -329,7 +328,7 @@ TEST(AnalyzeTool, TimeSignatureAndPresetChangeBeatsAndVoices)
     ASSERT_FALSE(wav.isEmpty());
     const ToolRun r = analyze({"--json", "--time", "3/4", "--beats", dir + "/b.txt", wav});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject o = jsonOut(r);
     EXPECT_EQ(o["beats"].toObject()["time"].toString(), "3/4");
     // Bar lines every third beat; the default preset has two voices.
     const QStringList lines = readLines(dir + "/b.txt");
@@ -348,7 +347,7 @@ TEST(AnalyzeTool, TimeSignatureAndPresetChangeBeatsAndVoices)
 
     const ToolRun q = analyze({"--json", "--preset", "9", wav});
     ASSERT_EQ(q.code, 0) << q.err.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(q.out).object()["voices"].toArray().size(), 5);
+    EXPECT_EQ(jsonOut(q)["voices"].toArray().size(), 5);
 
     for (const char *opt : {"--beats", "--notes", "--quantised"}) {
         const ToolRun bad = analyze({opt, dir + "/no/such/folder/x.txt", wav});

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -47,7 +46,7 @@ TEST_F(AnalyzeExport, ThreeFormatsFromOneDocument)
         const QString file = *dir + "/stueck" + suffix;
         const ToolRun r = analyze({"--json", *wav, "--export", file, "--title", "Stück"});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
-        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        const QJsonObject o = jsonOut(r);
         QJsonObject e = o["export"].toObject();
         EXPECT_EQ(e["file"].toString(), file);
         EXPECT_EQ(e["format"].toString(), QString(suffix).mid(1));
@@ -68,7 +67,7 @@ TEST_F(AnalyzeExport, ThreeFormatsFromOneDocument)
     // The score XML reads back with what the export reported.
     const ToolRun info = analyze({"--score-info", *dir + "/stueck.vltx"});
     ASSERT_EQ(info.code, 0) << info.err.toStdString();
-    const QJsonObject back = QJsonDocument::fromJson(info.out).object();
+    const QJsonObject back = jsonOut(info);
     for (const QString &key : back.keys())
         EXPECT_EQ(back[key], first[key]) << key.toStdString();
     // The MusicXML validates against the schema, and MuseScore reads it.
@@ -86,7 +85,7 @@ TEST_F(AnalyzeExport, PageOptionsAndDynamicTempo)
                                "1000,1000,1000,1000", "--landscape", "--bars-per-system", "2", "--sys-dist-top", "-5",
                                "--sys-dist-between", "7"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject e = QJsonDocument::fromJson(r.out).object()["export"].toObject();
+    const QJsonObject e = jsonOut(r)["export"].toObject();
     EXPECT_TRUE(e["tempo"].isNull());
     // One record per quarter up to the content end.
     const QStringList end = e["contentEnd"].toString().split('/');

@@ -55,7 +55,7 @@ TEST(AnalyzeToolScoreInfo, PrintsWhatTheScoreHolds)
     const QString dir = makeTempDir("analyze-score-info");
     const ToolRun r = analyze({"--score-info", write(dir + "/score.vltx", SCORE)});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject o = jsonOut(r);
     EXPECT_EQ(o, QJsonDocument::fromJson(R"({"staves": 2, "voicesPerStaff": [1, 2], "chords": [3, 0, 2],
         "measures": 3, "tempo": 96, "tempoRecords": 2, "fixedBarlines": 1, "texts": 2})")
                      .object())
@@ -67,7 +67,7 @@ TEST(AnalyzeToolScoreInfo, PrintsWhatTheScoreHolds)
     bare = bare.left(bare.indexOf("<voice")) + "</score></vltx>";
     const ToolRun b = analyze({"--score-info", write(dir + "/bare.vltx", bare)});
     ASSERT_EQ(b.code, 0) << b.err.toStdString();
-    const QJsonObject ob = QJsonDocument::fromJson(b.out).object();
+    const QJsonObject ob = jsonOut(b);
     EXPECT_TRUE(ob["tempo"].isNull());
     EXPECT_EQ(ob["measures"].toInt(), 1);
     EXPECT_EQ(ob["chords"].toArray(), (QJsonArray{0, 0, 0}));

@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -65,7 +64,7 @@ TEST_F(ScorePdfTool, PaperAndOrientationGiveThePageSize)
         const QSizeF size = pageSize(pdf);
         EXPECT_NEAR(size.width(), c.points.width(), 1.0) << c.args.join(' ').toStdString();
         EXPECT_NEAR(size.height(), c.points.height(), 1.0);
-        const QJsonObject j = QJsonDocument::fromJson(r.out).object();
+        const QJsonObject j = jsonOut(r);
         const QString info = QString::fromUtf8(poppler("pdfinfo", {pdf}));
         EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(j["pages"].toInt()))));
         // Bars per system add up to the grid's bars (pickup and 60 bars).
@@ -82,7 +81,7 @@ TEST_F(ScorePdfTool, FontsAreEmbeddedAndTextsExtractable)
     const QString pdf = dir + "/fonts.pdf";
     const ToolRun r = analyze({"--score-pdf", score, pdf, "--title", "Ein Stück", "--json"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject j = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject j = jsonOut(r);
     const int pages = j["pages"].toInt();
     ASSERT_GE(pages, 2);
     // pdffonts: a header of two lines, then one line per font with "emb" yes.

@@ -2,7 +2,6 @@
 // from a template file, voices written to one, and their failures.
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -33,7 +32,7 @@ TEST(AnalyzeToolVoices, LanguageTemplatesAndVoiceFiles)
     // The string trio in English, written as a kit template.
     const ToolRun a = analyze({"--json", "--language", "gb", "--preset", "5", "--save-voices", dir + "/trio.vlttrl", wav});
     ASSERT_EQ(a.code, 0) << a.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(a.out).object();
+    const QJsonObject o = jsonOut(a);
     const QJsonObject vt = o["voiceTable"].toObject();
     EXPECT_EQ(vt["presetIndex"].toInt(), 5);
     EXPECT_EQ(staffNames(vt), (QStringList{"Violin", "Viola", "Cello"}));
@@ -53,7 +52,7 @@ TEST(AnalyzeToolVoices, LanguageTemplatesAndVoiceFiles)
     const ToolRun b = analyze({"--json", "--language", "en", "--voices", dir + "/trio.vlttrl", "--save-voices",
                                 dir + "/trio.vltx", wav});
     ASSERT_EQ(b.code, 0) << b.err.toStdString();
-    const QJsonObject ob = QJsonDocument::fromJson(b.out).object();
+    const QJsonObject ob = jsonOut(b);
     EXPECT_EQ(ob["preset"].toInt(), -1);
     EXPECT_EQ(ob["voiceTable"].toObject()["presetIndex"].toInt(), 5);
     EXPECT_EQ(ob["voiceTable"].toObject()["voices"], vt["voices"]);
@@ -62,8 +61,8 @@ TEST(AnalyzeToolVoices, LanguageTemplatesAndVoiceFiles)
     // The score template has no voice data: default values, so no preset.
     const ToolRun c = analyze({"--json", "--language", "en", "--voices", dir + "/trio.vltx", wav});
     ASSERT_EQ(c.code, 0) << c.err.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(c.out).object()["voiceTable"].toObject()["presetIndex"].toInt(), -1);
-    EXPECT_EQ(staffNames(QJsonDocument::fromJson(c.out).object()["voiceTable"].toObject()), staffNames(vt));
+    EXPECT_EQ(jsonOut(c)["voiceTable"].toObject()["presetIndex"].toInt(), -1);
+    EXPECT_EQ(staffNames(jsonOut(c)["voiceTable"].toObject()), staffNames(vt));
     const ToolRun text = analyze({"--voices", dir + "/trio.vltx", wav});
     ASSERT_EQ(text.code, 0) << text.err.toStdString();
     EXPECT_TRUE(text.out.contains(("voices:      " + dir + "/trio.vltx:").toUtf8())) << text.out.toStdString();
@@ -71,7 +70,7 @@ TEST(AnalyzeToolVoices, LanguageTemplatesAndVoiceFiles)
     // A language without templates takes German.
     const ToolRun d = analyze({"--json", "--language", "fr", "--preset", "11", wav});
     ASSERT_EQ(d.code, 0) << d.err.toStdString();
-    const QJsonObject guitar = QJsonDocument::fromJson(d.out).object()["voiceTable"].toObject();
+    const QJsonObject guitar = jsonOut(d)["voiceTable"].toObject();
     EXPECT_EQ(staffNames(guitar), QStringList{"Gitarre"});
     EXPECT_EQ(guitar["voices"].toArray()[1].toObject()["name"].toString(), QString("Gitarre (2)"));
     EXPECT_EQ(guitar["voices"].toArray()[1].toObject()["sample"].toString(), QString("Gitarre"));

@@ -3,7 +3,6 @@
 // --karaoke), the cancels of every step (--cancel-at) and refused answers.
 #include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -36,7 +35,7 @@ TEST(AnalyzeTool, DocumentOfANewProjectInTheJson)
     ASSERT_TRUE(QDir::isRelativePath(relative));
     const ToolRun r = analyze({"--json", relative});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject o = jsonOut(r);
     const QJsonObject doc = o["document"].toObject();
     const QJsonObject ci = doc["contentInfo"].toObject();
     EXPECT_TRUE(ci["accepted"].toBool());
@@ -95,7 +94,7 @@ TEST(AnalyzeTool, NewProjectAnswers)
     ASSERT_FALSE(wav.isEmpty());
     const ToolRun r = analyze({"--json", "--first", "22050", "--last", "66149", "--karaoke", wav});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject doc = QJsonDocument::fromJson(r.out).object()["document"].toObject();
+    const QJsonObject doc = jsonOut(r)["document"].toObject();
     const QJsonObject ci = doc["contentInfo"].toObject();
     EXPECT_EQ(ci["firstSample"].toInt(), 22050);
     EXPECT_EQ(ci["lastSample"].toInt(), 66149);
@@ -106,8 +105,7 @@ TEST(AnalyzeTool, NewProjectAnswers)
 
     const ToolRun singing = analyze({"--json", "--singing", wav});
     ASSERT_EQ(singing.code, 0) << singing.err.toStdString();
-    const QJsonObject ci2 = QJsonDocument::fromJson(singing.out).object()["document"].toObject()["contentInfo"]
-                                .toObject();
+    const QJsonObject ci2 = jsonOut(singing)["document"].toObject()["contentInfo"].toObject();
     EXPECT_TRUE(ci2["singing"].toBool());
     EXPECT_EQ(ci2["karaoke"].toInt(), 0);
     EXPECT_EQ(ci2["lastSample"].toInt(), 88199);
@@ -136,8 +134,9 @@ TEST(AnalyzeTool, RefusedAnswersAndBadValuesExitWithTwo)
         const ToolRun r = analyze(QStringList{"--json"} + row.args + QStringList{wav});
         EXPECT_EQ(r.code, 2) << row.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith(row.stderrStart)) << r.err.toStdString();
-        if (row.json)
-            EXPECT_TRUE(QJsonDocument::fromJson(r.out).object().contains("error")) << r.out.toStdString();
+        if (row.json) {
+            EXPECT_TRUE(jsonOut(r).contains("error")) << r.out.toStdString();
+        }
     }
 }
 
@@ -153,7 +152,7 @@ TEST_P(AnalyzeCancel, CancelAtAStepExitsWithTwo)
     const ToolRun r = analyze({"--json", "--cancel-at", GetParam(), wav});
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err.trimmed(), "CANCEL");
-    EXPECT_EQ(QJsonDocument::fromJson(r.out).object()["error"].toString(), "CANCEL");
+    EXPECT_EQ(jsonOut(r)["error"].toString(), "CANCEL");
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, AnalyzeCancel,

@@ -1,7 +1,6 @@
 // marisco-analyze --play: the recording's resynthesis as the tool renders it,
 // its files, its JSON figures and its failure on a prefix it cannot write.
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -25,7 +24,7 @@ TEST(AnalyzeToolPlay, RendersTheResynthesisAtItsPitchAndReportsPositionsAfterThe
     ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "1.5", "sine", "440"}));
     const ToolRun r = analyze({"--json", "--play", dir + "/p", wav}, 120000);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject o = jsonOut(r);
     const QJsonObject play = o["play"].toObject();
     const int specSamples = o["spectrum"].toObject()["samples"].toInt();
     EXPECT_EQ(play["sampleRate"].toInt(), 22050);

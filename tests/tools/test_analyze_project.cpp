@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -22,11 +21,6 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QJsonObject json(const ToolRun &r)
-{
-    return QJsonDocument::fromJson(r.out).object();
 }
 
 class AnalyzeToolProject : public ::testing::Test
@@ -46,7 +40,7 @@ protected:
         const ToolRun made = analyze({recording, "--save", project, "--tonetable", dir + "/made.tt", "--quantised",
                                       dir + "/made.q", "--json"});
         ASSERT_EQ(made.code, 0) << made.err.toStdString();
-        const QJsonObject doc = json(made)["document"].toObject();
+        const QJsonObject doc = jsonOut(made)["document"].toObject();
         EXPECT_EQ(doc["fileName"].toString(), project);
         EXPECT_EQ(doc["displayName"].toString(), "tune.vltmr");
         EXPECT_TRUE(doc["named"].toBool());
@@ -66,7 +60,7 @@ TEST_F(AnalyzeToolProject, AMovedProjectReopensEqual)
     const ToolRun r = analyze({moved + "/proj/tune.vltmr", "--tonetable", moved + "/read.tt", "--quantised",
                                moved + "/read.q", "--refinish", "--json"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = json(r);
+    const QJsonObject o = jsonOut(r);
     EXPECT_TRUE(o["queries"].toArray().isEmpty());
     EXPECT_EQ(o["document"].toObject()["contentInfo"].toObject()["absDir"].toString(), moved + "/rec");
     EXPECT_EQ(o["editor"].toObject()["current"].toInt(), 0);
@@ -85,7 +79,7 @@ TEST_F(AnalyzeToolProject, TheRecordingsQuestionsAreAnsweredAndReported)
     ToolRun r = analyze({project, "--json"});
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.startsWith("CANCEL"));
-    QJsonObject o = json(r);
+    QJsonObject o = jsonOut(r);
     EXPECT_EQ(o["error"].toString(), "CANCEL");
     ASSERT_EQ(o["queries"].toArray().size(), 1);
     EXPECT_EQ(o["queries"].toArray()[0].toObject()["answer"].toString(), "CANCEL");
@@ -93,14 +87,14 @@ TEST_F(AnalyzeToolProject, TheRecordingsQuestionsAreAnsweredAndReported)
     // Chosen by hand: same content, so no second question.
     r = analyze({project, "--answer", "SELECT", "--select", elsewhere, "--save", dir + "/proj/again.vltmr", "--json"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    o = json(r);
+    o = jsonOut(r);
     EXPECT_EQ(o["queries"].toArray().size(), 1);
     ASSERT_EQ(o["selections"].toArray().size(), 1);
     EXPECT_EQ(o["selections"].toArray()[0].toObject()["answer"].toString(), elsewhere);
     EXPECT_EQ(o["document"].toObject()["contentInfo"].toObject()["fileName"].toString(), "renamed.wav");
     r = analyze({dir + "/proj/again.vltmr", "--json"});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(json(r)["queries"].toArray().isEmpty());
+    EXPECT_TRUE(jsonOut(r)["queries"].toArray().isEmpty());
 }
 
 TEST_F(AnalyzeToolProject, APaddedRecordingIsForcedAndAResampledOneIsNot)
@@ -110,19 +104,19 @@ TEST_F(AnalyzeToolProject, APaddedRecordingIsForcedAndAResampledOneIsNot)
     ASSERT_TRUE(runTool("sox", {original, recording, "pad", "0", "0.4"}));
     ToolRun r = analyze({project, "--answer", "FORCE", "--save", project, "--json"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    QJsonObject q = json(r)["queries"].toArray()[0].toObject();
+    QJsonObject q = jsonOut(r)["queries"].toArray()[0].toObject();
     EXPECT_TRUE(q["allowForce"].toBool());
     EXPECT_TRUE(q["details"].toString().contains("Länge"));
     EXPECT_TRUE(q["details"].toString().contains("Prüfsumme"));
     r = analyze({project, "--json"});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(json(r)["queries"].toArray().isEmpty());
+    EXPECT_TRUE(jsonOut(r)["queries"].toArray().isEmpty());
 
     ASSERT_TRUE(QFile::remove(recording));
     ASSERT_TRUE(runTool("sox", {original, "-r", "22050", recording}));
     r = analyze({project, "--answer", "FORCE", "--json"});
     EXPECT_EQ(r.code, 2);
-    q = json(r)["queries"].toArray()[0].toObject();
+    q = jsonOut(r)["queries"].toArray()[0].toObject();
     EXPECT_FALSE(q["allowForce"].toBool());
     EXPECT_TRUE(q["details"].toString().contains("Sample-Rate"));
 }
@@ -131,7 +125,7 @@ TEST(AnalyzeToolExamples, ListsTheShippedExamples)
 {
     const ToolRun r = analyze({"--examples"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonArray list = QJsonDocument::fromJson(r.out).object()["examples"].toArray();
+    const QJsonArray list = jsonOut(r)["examples"].toArray();
     ASSERT_EQ(list.size(), 3);
     for (const QJsonValue &v : list) {
         const QJsonObject e = v.toObject();
@@ -140,7 +134,7 @@ TEST(AnalyzeToolExamples, ListsTheShippedExamples)
     }
     EXPECT_TRUE(list[2].toObject()["singing"].toBool());
     const ToolRun moved = analyze({"-moduleDir=/elsewhere", "--examples"});
-    EXPECT_EQ(QJsonDocument::fromJson(moved.out).object()["examples"].toArray()[0].toObject()["path"].toString(),
+    EXPECT_EQ(jsonOut(moved)["examples"].toArray()[0].toObject()["path"].toString(),
               "/elsewhere/examples/spring.mp3");
 }
 

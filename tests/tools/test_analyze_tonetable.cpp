@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -57,7 +56,7 @@ TEST(AnalyzeToneTable, BytesQueriesAndNotesOfAHeldChord)
                                "--sounding-time", "1/2:1/2", "--sounding-time", "3/4:1/4", "--sounding-time",
                                "-1:0/3", wav});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject o = jsonOut(r);
 
     QFile f(dir + "/t.bin");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -1,5 +1,6 @@
 #include "ExportRun.h"
 
+#include "AnalyzeOutput.h"
 #include "ScoreInfo.h"
 #include "StaviraDoc.h"
 #include "kernel/recogDoc/RecogDoc.h"
@@ -9,15 +10,6 @@
 #include <QElapsedTimer>
 
 #include <cstring>
-
-namespace {
-
-QString fraction(const CFraction &f)
-{
-    return QString::number(f.numerator()) + "/" + QString::number(f.denominator());
-}
-
-} // namespace
 
 ExportRun::ExportRun()
     : m_exportOpt("export", "Export the score: FILE.vltx (score XML), FILE.musicxml or FILE.pdf.", "FILE"),
@@ -74,29 +66,7 @@ bool ExportRun::run(RecogDoc &doc, QJsonObject &seconds, QString *error)
     s.fileName = m_fileName;
     s.splitSuffix();
     // Only what the command line gives replaces the document's stored values.
-    auto given = [this](const char *name) { return m_page.given.contains(QLatin1String(name)); };
-    if (given("title"))
-        s.title = m_page.title;
-    if (given("paper")) {
-        s.pageWidth = m_page.paper.width();
-        s.pageHeight = m_page.paper.height();
-    }
-    if (given("margins"))
-        s.margins = m_page.margins;
-    if (given("landscape"))
-        s.landscape = true;
-    if (given("no-page-numbers"))
-        s.pageNumbers = false;
-    if (given("no-bar-numbers"))
-        s.barNumbers = false;
-    if (given("bars-per-system")) {
-        s.uniformFill = true;
-        s.barsPerSystem = m_page.barsPerSystem;
-    }
-    if (given("sys-dist-top"))
-        s.sysDistTop = m_page.sysDistTop;
-    if (given("sys-dist-between"))
-        s.sysDistBetween = m_page.sysDistBetween;
+    m_page.applyTo(s);
     if (m_dynamicTempo)
         s.dynamicTempo = true;
 
@@ -118,7 +88,7 @@ bool ExportRun::run(RecogDoc &doc, QJsonObject &seconds, QString *error)
     m_json = scoreInfoJson(*score);
     m_json["file"] = s.fileNameWithSuffix();
     m_json["format"] = formats[s.format];
-    m_json["pickup"] = fraction(ex.pickup());
-    m_json["contentEnd"] = fraction(ex.contentEnd());
+    m_json["pickup"] = fractionText(ex.pickup());
+    m_json["contentEnd"] = fractionText(ex.contentEnd());
     return true;
 }

@@ -1,5 +1,7 @@
 #include "PageOptions.h"
 
+#include "kernel/recogDoc/RecogExportSettings.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
 
@@ -43,10 +45,8 @@ bool PageOptions::parse(const QCommandLineParser &parser, QString *error)
                                         m_noBarNumOpt, m_barsOpt, m_distTopOpt, m_distBetweenOpt})
         if (parser.isSet(o))
             given.append(o.names().first());
-    if (parser.isSet(m_titleOpt)) {
+    if (parser.isSet(m_titleOpt))
         title = parser.value(m_titleOpt);
-        titleSet = true;
-    }
     if (parser.isSet(m_paperOpt)) {
         const QStringList wh = parser.value(m_paperOpt).split('x');
         int w = 0, h = 0;
@@ -81,4 +81,30 @@ bool PageOptions::parse(const QCommandLineParser &parser, QString *error)
         return false;
     }
     return true;
+}
+
+void PageOptions::applyTo(RecogExportSettings &s) const
+{
+    if (isGiven("title"))
+        s.title = title;
+    if (isGiven("paper")) {
+        s.pageWidth = paper.width();
+        s.pageHeight = paper.height();
+    }
+    if (isGiven("margins"))
+        s.margins = margins;
+    if (isGiven("landscape"))
+        s.landscape = true;
+    if (isGiven("no-page-numbers"))
+        s.pageNumbers = false;
+    if (isGiven("no-bar-numbers"))
+        s.barNumbers = false;
+    if (isGiven("bars-per-system")) {
+        s.uniformFill = true;
+        s.barsPerSystem = barsPerSystem;
+    }
+    if (isGiven("sys-dist-top"))
+        s.sysDistTop = sysDistTop;
+    if (isGiven("sys-dist-between"))
+        s.sysDistBetween = sysDistBetween;
 }

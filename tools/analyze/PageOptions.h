@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QCommandLineParser;
+class RecogExportSettings;
 
 class PageOptions
 {
@@ -18,9 +19,13 @@ public:
     void addTo(QCommandLineParser &parser) const;
     // False with the message for a malformed or out-of-range value.
     bool parse(const QCommandLineParser &parser, QString *error);
+    // Puts the options given on the command line into the settings; the
+    // settings keep their own values for the others.
+    void applyTo(RecogExportSettings &settings) const;
+    // True when the named option ("title", "paper", ...) was given.
+    bool isGiven(const char *name) const { return given.contains(QLatin1String(name)); }
 
     QString title;
-    bool titleSet = false;
     QSize paper = QSize(21000, 29700);
     QMargins margins = QMargins(2000, 2000, 2000, 2000);
     bool landscape = false;

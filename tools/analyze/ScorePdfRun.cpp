@@ -70,16 +70,11 @@ StaviraDoc *rebuild(Stavira &lib, const StaviraDoc &src, const PageOptions &o)
     ScorePropsSys sys;
     src.getSysProps(TSelection(), sys);
     doc->setSysProps(TSelection(), sys);
+    // The systems' distances went into the template above; the settings'
+    // own are not read from here on.
     RecogExportSettings settings;
-    settings.title = o.titleSet ? o.title : src.name();
-    settings.pageWidth = o.paper.width();
-    settings.pageHeight = o.paper.height();
-    settings.margins = o.margins;
-    settings.landscape = o.landscape;
-    settings.pageNumbers = o.pageNumbers;
-    settings.barNumbers = o.barNumbers;
-    settings.uniformFill = o.barsPerSystem > 0;
-    settings.barsPerSystem = o.barsPerSystem > 0 ? o.barsPerSystem : 4;
+    settings.title = src.name();
+    o.applyTo(settings);
     RecogExport::addSystemsAndPageTexts(*doc, settings);
     return doc;
 }
@@ -152,7 +147,7 @@ int runScorePdf(int argc, char **argv)
     if (ok) {
         QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Veltrano Marisco 1"));
-        writer.setTitle(o.titleSet ? o.title : src->name());
+        writer.setTitle(o.isGiven("title") ? o.title : src->name());
         ok = pages.writePdf(&writer, error, nullptr);
     }
     ok = ok && file.commit();

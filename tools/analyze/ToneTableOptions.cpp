@@ -1,17 +1,11 @@
 #include "ToneTableOptions.h"
 
-#include "SerArchive.h"
+#include "AnalyzeOutput.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QJsonArray>
 
 namespace {
-
-QString fractionText(const CFraction &f)
-{
-    return QString::number(f.numerator()) + "/" + QString::number(f.denominator());
-}
 
 // "A:B" into its two halves.
 bool splitRange(const QString &text, QString &a, QString &b)
@@ -105,23 +99,10 @@ bool ToneTableOptions::parse(const QCommandLineParser &parser, QString *error)
 
 bool ToneTableOptions::writeFile(const RecogToneTable &table, const QString &fileName, QString *error)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = "marisco-analyze: cannot write " + fileName;
-        return false;
-    }
-    QDataStream stream(&f);
-    initArchiveStream(stream);
-    SerArchive ar(&stream, true, true);
     // The archive routine serves both directions and so takes the table as
     // changeable; storing leaves it as it is.
     RecogToneTable copy = table;
-    copy.serialize(ar);
-    if (stream.status() != QDataStream::Ok || !f.flush()) {
-        *error = "marisco-analyze: cannot write " + fileName;
-        return false;
-    }
-    return true;
+    return writeArchiveFile(fileName, [&](SerArchive &ar) { copy.serialize(ar); }, error);
 }
 
 void ToneTableOptions::addJson(const RecogToneTable &table, QJsonObject &o) const

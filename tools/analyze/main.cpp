@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "AnalyzeOutput.h"
 #include "AppStatics.h"
 #include "ConstIdentity.h"
 #include "DocumentRun.h"
@@ -71,45 +72,16 @@ struct Stages
 // The research dump of a spectrum, with deviations.
 bool writeSpec(const CWaveSpectrum &spectrum, const QString &fileName, QString *error)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = "marisco-analyze: cannot write " + fileName;
-        return false;
-    }
-    QDataStream stream(&f);
-    initArchiveStream(stream);
-    SerArchive ar(&stream, true, true);
     // The archive routine serves both directions; storing leaves the spectrum as it is.
-    const_cast<CWaveSpectrum &>(spectrum).serialize(ar, true, nullptr);
-    if (stream.status() != QDataStream::Ok || !f.flush()) {
-        *error = "marisco-analyze: cannot write " + fileName;
-        return false;
-    }
-    return true;
+    return writeArchiveFile(
+        fileName, [&](SerArchive &ar) { const_cast<CWaveSpectrum &>(spectrum).serialize(ar, true, nullptr); }, error);
 }
 
 // The research dump of the tone carpet.
 bool writeCarpet(const CToneCarpet &carpet, const QString &fileName, QString *error)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = "marisco-analyze: cannot write " + fileName;
-        return false;
-    }
-    QDataStream stream(&f);
-    initArchiveStream(stream);
-    SerArchive ar(&stream, true, true);
-    const_cast<CToneCarpet &>(carpet).serialize(ar, nullptr);
-    if (stream.status() != QDataStream::Ok || !f.flush()) {
-        *error = "marisco-analyze: cannot write " + fileName;
-        return false;
-    }
-    return true;
-}
-
-QString fractionText(const CFraction &f)
-{
-    return QString::number(f.numerator()) + "/" + QString::number(f.denominator());
+    return writeArchiveFile(
+        fileName, [&](SerArchive &ar) { const_cast<CToneCarpet &>(carpet).serialize(ar, nullptr); }, error);
 }
 
 // Letter, accidentals and octave of a written note (step 60 is middle C, C4).

@@ -30,8 +30,6 @@ TestKernel::TestKernel(const QString &cancelAt)
                      });
 }
 
-namespace {
-
 QString pluckedSequence(const QString &dir, const QString &name, const QStringList &notes, double noteSec)
 {
     QStringList parts;
@@ -44,8 +42,6 @@ QString pluckedSequence(const QString &dir, const QString &name, const QStringLi
     const QString wav = dir + "/" + name + ".wav";
     return runTool("sox", parts + QStringList{wav}) ? wav : QString();
 }
-
-} // namespace
 
 QString melodyRecording(const QString &dir)
 {

@@ -9,6 +9,7 @@
 #include "kernel/recogDoc/RecogContentInfo.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,10 @@ public:
     int requests = 0;
 };
 
+// sox's plucked string, mono 44.1 kHz, one file per note (NAME-i.wav) joined
+// end to end into NAME.wav; empty when sox failed. The pluck starts from
+// noise: -R seeds it the same in every run.
+QString pluckedSequence(const QString &dir, const QString &name, const QStringList &notes, double noteSec);
 // A plucked melody, mono, 44.1 kHz (about 2.8 s): C4 E4 G4 C5 A4 F4 D4.
 QString melodyRecording(const QString &dir);
 // Plucked C3 held under C4 E4 G4 C5 (2 s, mono): both voices of the default

@@ -17,10 +17,4 @@ std::unique_ptr<RecogDoc> newProject(const QString &recording, QString *error,
                                      const CMusicTime &timeSignature = CMusicTime(4, 4),
                                      int preset = VOICE_PRESET_DEFAULT);
 
-// The seconds of a spectrum frame (its window's start).
-inline double frameSec(const RecogDoc &doc, double frame)
-{
-    return doc.frameToTime(frame);
-}
-
 } // namespace testing::marisco

@@ -44,7 +44,7 @@ std::vector<Beat> foundBeats(const RecogDoc &doc)
 {
     std::vector<Beat> beats;
     for (const BeatTabBeat &b : doc.beatTab().beats())
-        beats.push_back({frameSec(doc, b.tick), b.beatInBar});
+        beats.push_back({doc.frameToTime(b.tick), b.beatInBar});
     return beats;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 
+#include "DocTestSupport.h"
 #include "NewProject.h"
 #include "RenderSupport.h"
 #include "TestSupport.h"
@@ -42,7 +43,7 @@ std::vector<FoundTone> foundTones(const RecogDoc &doc)
     std::vector<FoundTone> out;
     for (int v = 0; v < doc.toneTable().voiceCount(); ++v)
         for (const RecogTone &t : doc.toneTable().tones(v))
-            out.push_back({v, t.pitch, frameSec(doc, t.startFrame), frameSec(doc, t.endFrame)});
+            out.push_back({v, t.pitch, doc.frameToTime(t.startFrame), doc.frameToTime(t.endFrame)});
     std::sort(out.begin(), out.end(), [](const FoundTone &a, const FoundTone &b) {
         return a.startSec != b.startSec ? a.startSec < b.startSec : a.pitch < b.pitch;
     });
@@ -61,10 +62,10 @@ std::string describe(const RecogDoc &doc)
 {
     std::ostringstream os;
     const QVector<BeatTabBeat> &beats = doc.beatTab().beats();
-    os << "standard pitch " << doc.stdPitchFrq() << " Hz, first beat " << frameSec(doc, doc.beatTab().firstBeatTick())
+    os << "standard pitch " << doc.stdPitchFrq() << " Hz, first beat " << doc.frameToTime(doc.beatTab().firstBeatTick())
        << " s (" << beats.size() << " beats";
     if (beats.size() >= 2)
-        os << ", last " << frameSec(doc, beats.last().tick);
+        os << ", last " << doc.frameToTime(beats.last().tick);
     os << "); tones (voice pitch start-end):";
     for (const FoundTone &t : foundTones(doc))
         os << "  [" << t.voice << " " << t.pitch << " " << t.startSec << "-" << t.endSec << "]";
@@ -77,22 +78,6 @@ void analyse(const QString &wav, std::unique_ptr<RecogDoc> &doc, int preset = VO
     QString error;
     doc = newProject(wav, &error, CMusicTime(4, 4), preset);
     ASSERT_TRUE(doc) << error.toStdString();
-}
-
-// sox's plucked string, mono 44100 Hz, one file per note joined end to end.
-// The pluck starts from noise: -R seeds it the same in every run.
-QString pluckedSequence(const QString &dir, const QString &name, const QStringList &notes, double noteSec)
-{
-    QStringList parts;
-    for (int i = 0; i < notes.size(); ++i) {
-        const QString part = dir + QString("/%1-%2.wav").arg(name).arg(i);
-        if (!runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", part, "synth", QString::number(noteSec),
-                             "pluck", notes[i]}))
-            return QString();
-        parts << part;
-    }
-    const QString wav = dir + "/" + name + ".wav";
-    return runTool("sox", parts + QStringList{wav}) ? wav : QString();
 }
 
 // Four plucked E3 at the melody's pace, so that the beats are running when the
@@ -126,7 +111,7 @@ TEST(NoteAccuracy, PluckedMelodyGivesItsPitchesNearTheirOnsets)
                       << " s in voice " << hit->voice << "\n";
     }
     // The first beat lies within the lead-in, so no melody tone is lost to it.
-    EXPECT_LT(frameSec(*doc, doc->beatTab().firstBeatTick()), LEAD_IN.size() * PLUCK_SEC);
+    EXPECT_LT(doc->frameToTime(doc->beatTab().firstBeatTick()), LEAD_IN.size() * PLUCK_SEC);
 }
 
 TEST(NoteAccuracy, HeldTriadStartsTogether)

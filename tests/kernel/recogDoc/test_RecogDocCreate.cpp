@@ -240,8 +240,9 @@ TEST_P(RecogDocCancel, CancelEndsWithNothingLeft)
         EXPECT_GE(k.group->deletedSec, 0.0);
         bool after = false;
         for (const auto &task : k.group->tasks) {
-            if (after)
+            if (after) {
                 EXPECT_EQ(task->reports, 0) << task->name.toStdString();
+            }
             if (task->name == step) {
                 EXPECT_TRUE(task->canceled);
                 after = true;
