@@ -6,6 +6,7 @@
 #include "kernel/recogDoc/VoicePresetTable.h"
 
 #include <QString>
+#include <QThreadPool>
 
 #include <memory>
 

@@ -13,7 +13,6 @@
 #include "wave/ToneRecog.h"
 
 #include <QDataStream>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -23,13 +22,6 @@
 using namespace testing::marisco;
 
 namespace {
-
-struct PoolThreads
-{
-    int saved = QThreadPool::globalInstance()->maxThreadCount();
-    explicit PoolThreads(int n) { QThreadPool::globalInstance()->setMaxThreadCount(n); }
-    ~PoolThreads() { QThreadPool::globalInstance()->setMaxThreadCount(saved); }
-};
 
 QByteArray archiveBytes(const std::function<void(SerArchive &)> &store)
 {
