@@ -76,6 +76,7 @@ TSAN_TARGETS="$TSAN_TARGETS test_foundation_parallel_stress"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_fft_threads test_wave_speccalc_threads"
 # -- tsan: recognition
 TSAN_TARGETS="$TSAN_TARGETS test_document_notes_threads"
+TSAN_TARGETS="$TSAN_TARGETS test_document_road_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_recog_tonearea_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_beats_threads"
 TSAN_TARGETS="$TSAN_TARGETS test_wave_envcache"

@@ -6,12 +6,12 @@
 #include "ToolsNum.h"
 #include "vltHelper/VltIntHelpers.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 BeatRecog3::Params::Params()
     : sampleCount(1), tickLength(0.01), timeNumerator(4), beat1Weight(1.15), beatMidWeight(0.5),
@@ -67,10 +67,23 @@ private:
     size_t at(int t, int b, int d) const { return (size_t(t) * size_t(m_num) + size_t(b)) * size_t(m_k + 1) + size_t(d); }
     double weight(int j, int g) const { return m_w[size_t(j) * size_t(m_dMax + 1) + size_t(g)]; }
     bool valid(int j, int g) const { return m_v[size_t(j) * size_t(m_dMax + 1) + size_t(g)] != 0; }
-    void waitFinished(int t) const
+    // Blocks until tick t is filled. A blocking wait, not a spin: on a loaded
+    // machine the thread that fills t may be descheduled, and spinning threads
+    // would take its processor time.
+    void waitFinished(int t)
     {
-        while (!m_finished[size_t(t)].load(std::memory_order_acquire))
-            QThread::yieldCurrentThread();
+        if (m_finished[size_t(t)].load(std::memory_order_acquire))
+            return;
+        std::unique_lock<std::mutex> lock(m_finishedMutex);
+        m_finishedChanged.wait(lock, [&] { return m_finished[size_t(t)].load(std::memory_order_acquire) != 0; });
+    }
+    void markFinished(int t)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_finishedMutex);
+            m_finished[size_t(t)].store(1, std::memory_order_release);
+        }
+        m_finishedChanged.notify_all();
     }
     void step(int t);
 
@@ -95,6 +108,8 @@ private:
     std::vector<qint32> m_l;
     std::vector<qint32> m_m;
     std::unique_ptr<std::atomic<unsigned char>[]> m_finished;
+    std::mutex m_finishedMutex;
+    std::condition_variable m_finishedChanged;
 };
 
 void Tracker::run(qint32 &firstBarPos, std::vector<qint32> &beats, bool *constraintsHonoured)
@@ -324,7 +339,7 @@ void Tracker::step(int t)
                 m_m[here] = m_m[at(f, pb, choice)];
         }
     }
-    m_finished[size_t(t)].store(1, std::memory_order_release);
+    markFinished(t);
 }
 
 void checkInputs(const char *fn, const BeatRecog3::Params &par, const std::vector<double> &onset,

@@ -44,14 +44,24 @@ void CEffFilter::filter(const double *in, double *out) const
 {
     if (!m_initialised)
         ERR("CEffFilter::filter - Not init");
-    for (int k = 0; k < m_n; ++k) {
-        double s = m_centreExcluded ? 0.0 : m_weights[0] * in[k];
-        const int dl = std::min(m_f, k);
-        for (int d = 1; d <= dl; ++d)
-            s += m_weights[d] * in[k - d];
-        const int dr = std::min(m_f, m_n - 1 - k);
-        for (int d = 1; d <= dr; ++d)
-            s += m_weights[d] * in[k + d];
-        out[k] = s / m_sums[k];
+    // Each position sums the centre, then its left taps nearest first, then its
+    // right taps nearest first, and divides by its weight sum. Taken tap by tap
+    // over all positions, the same sums in the same order run as plain loops
+    // over the vector (the carpet filters every overtone row many times per
+    // sample).
+    for (int k = 0; k < m_n; ++k)
+        out[k] = m_centreExcluded ? 0.0 : m_weights[0] * in[k];
+    const int f = std::min(m_f, m_n - 1);
+    for (int d = 1; d <= f; ++d) {
+        const double w = m_weights[size_t(d)];
+        for (int k = d; k < m_n; ++k)
+            out[k] += w * in[k - d];
     }
+    for (int d = 1; d <= f; ++d) {
+        const double w = m_weights[size_t(d)];
+        for (int k = 0; k < m_n - d; ++k)
+            out[k] += w * in[k + d];
+    }
+    for (int k = 0; k < m_n; ++k)
+        out[k] /= m_sums[size_t(k)];
 }

@@ -159,7 +159,11 @@ void CToneCarpetSample::setFromProfiles(const COTProfile *const plain[2],
 
     const double minAmpl = CUBIC_AMPL_MIN_STEP;
     const quint8 silence = encodeAmplCode(0.0);
-    entries.clear();
+    // Collected in the thread's own list and copied once: the sample's list gets
+    // exactly its size in one allocation instead of growing entry by entry (a
+    // carpet holds millions of entries).
+    thread_local std::vector<CToneCarpetEntry> found;
+    found.clear();
     for (size_t i = 0; i < n; ++i) {
         quint8 a[2] = {0, 0};
         quint8 b[2] = {0, 0};
@@ -212,6 +216,7 @@ void CToneCarpetSample::setFromProfiles(const COTProfile *const plain[2],
         }
         for (int j = 0; j < 16; ++j)
             e.harmonicCodes[j] = encodeAmplCode(h[j]);
-        entries.push_back(e);
+        found.push_back(e);
     }
+    entries.assign(found.begin(), found.end());
 }

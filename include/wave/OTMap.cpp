@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <mutex>
 
 OTMap buildOTMap(const COTProfileFormat &a, const COTProfileFormat &b)
 {
@@ -117,30 +116,32 @@ double rowNorm(const double *x)
     return std::sqrt(s);
 }
 
-// The falling template: 1 - j/16, centred and scaled to norm 1. Built once.
-// A standard mutex, whose locking the thread sanitizer sees (Qt's recursive
-// mutex locks inside the uninstrumented Qt library).
-const double *harmonicTemplate()
+// The falling template: 1 - j/16, centred and scaled to norm 1. Built once, on
+// the first call (a function-local static: every carpet worker reads it
+// several times per sample, so it takes no lock after that).
+struct HarmonicTemplate
 {
-    static std::recursive_mutex mutex;
-    static double tmpl[16];
-    static bool built = false;
-    std::lock_guard<std::recursive_mutex> locker(mutex);
-    if (!built) {
+    double v[16];
+    HarmonicTemplate()
+    {
         double mean = 0.0;
         for (int j = 0; j < 16; ++j) {
-            tmpl[j] = 1.0 - j / 16.0;
-            mean += tmpl[j];
+            v[j] = 1.0 - j / 16.0;
+            mean += v[j];
         }
         mean /= 16.0;
         for (int j = 0; j < 16; ++j)
-            tmpl[j] -= mean;
-        const double n = rowNorm(tmpl);
+            v[j] -= mean;
+        const double n = rowNorm(v);
         for (int j = 0; j < 16; ++j)
-            tmpl[j] /= n;
-        built = true;
+            v[j] /= n;
     }
-    return tmpl;
+};
+
+const double *harmonicTemplate()
+{
+    static const HarmonicTemplate tmpl;
+    return tmpl.v;
 }
 
 void zeroRow(COTProfileRow &row)

@@ -67,8 +67,7 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
     geo.stdPitchFrq = recog->stdPitchFrq();
     numPitches = recog->numPitches();
     ticks = ToneAreaTicks::fromRecog(*recog);
-    for (CandidateList &list : candidateCache)
-        list = CandidateList();
+    clearCandidates();
     const int n = geo.numSamples;
     const int e = geo.numExtPitches;
     const int p = numPitches;
@@ -108,10 +107,20 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
     const int window = std::max(1, ticks.t010);
     const int k = std::min(window - 1, ticks.t005);
     std::vector<std::vector<double>> backgrounds(size_t(std::min(n, kBlock)));
+    // The display forms of the carpet samples that a block's windows reach, also
+    // computed per block on all threads rather than through the recogniser's
+    // cache of them.
+    std::vector<CCarpetCacheSample> rows(size_t(std::min(n, kBlock + window - 1)));
+    std::vector<const CCarpetCacheSample *> rowPtrs(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        rowPtrs[r] = &rows[r];
     for (int b0 = 0; b0 < n; b0 += kBlock) {
         const int b1 = std::min(n, b0 + kBlock);
-        parallelFor(b0, b1 - 1,
-                    [&](int s) { recog->getCarpetBackgrAmpl(s, -1, window, k, backgrounds[size_t(s - b0)]); });
+        const int r1 = std::min(n, b1 + window - 1);
+        parallelFor(b0, r1 - 1, [&](int s) { recog->computeCarpetEcoSample(s, rows[size_t(s - b0)]); });
+        parallelFor(b0, b1 - 1, [&](int s) {
+            recog->getCarpetBackgrAmpl(s, rowPtrs.data() + (s - b0), -1, window, k, backgrounds[size_t(s - b0)]);
+        });
         for (int i = b0; i < b1; ++i) {
             const std::vector<double> &background = backgrounds[size_t(i - b0)];
             for (int q = 0; q < p; ++q)
@@ -156,8 +165,7 @@ bool ToneAreaAnalyzer::runFromCurves(const ToneAreaGeometry &geometry, const Ton
     cumProfile = std::move(newCumProfile);
     cumBackgr = std::move(newCumBackgr);
     smoothCurves();
-    for (CandidateList &list : candidateCache)
-        list = CandidateList();
+    clearCandidates();
     return analyse(prot, from, to);
 }
 
@@ -171,6 +179,7 @@ bool ToneAreaAnalyzer::analyse(CBackgrWorkProt *prot, double from, double to)
     result->numSamples = geo.numSamples;
 
     calcFullAmpl();
+    findCandidates();
 
     result->areaCounts.resize(LEVELS);
     result->m_areaBounds.resize(LEVELS);
@@ -189,6 +198,35 @@ bool ToneAreaAnalyzer::analyse(CBackgrWorkProt *prot, double from, double to)
     if (prot)
         prot->setArea(from, to);
     return true;
+}
+
+// ---- candidate lists
+
+void ToneAreaAnalyzer::clearCandidates()
+{
+    for (int i = 0; i < LEVELS; ++i) {
+        candidateCache[i] = CandidateList();
+        riseCache[i] = CandidateList();
+    }
+}
+
+void ToneAreaAnalyzer::findCandidates()
+{
+    // Each list reads only the curves and the full amplitude and is written by
+    // one thread, so the lists are those that the levels would find in turn.
+    parallelFor(0, 2 * LEVELS - 1, [this](int i) {
+        const int kind = i % LEVELS;
+        CandidateList &list = i < LEVELS ? candidateCache[kind] : riseCache[kind];
+        if (list.valid)
+            return;
+        if (i >= LEVELS)
+            addRiseCandidates(list.areas, list.pitches, kind);
+        else if (kind == 0)
+            addFluxCandidates(list.areas, list.pitches);
+        else
+            addHarmonicCandidates(list.areas, list.pitches, kind);
+        list.valid = true;
+    });
 }
 
 // ---- curves
@@ -456,7 +494,12 @@ bool ToneAreaAnalyzer::calcLevel(int level, CBackgrWorkProt *prot)
         areas += list.areas;
         pitches += list.pitches;
     }
-    addRiseCandidates(areas, pitches, level);
+    if (riseCache[lv].valid) {
+        areas += riseCache[lv].areas;
+        pitches += riseCache[lv].pitches;
+    } else {
+        addRiseCandidates(areas, pitches, level);
+    }
 
     QVector<int> assign;
     combineAreasToSharp(n, areas, assign);

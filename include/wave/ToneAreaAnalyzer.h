@@ -123,6 +123,11 @@ private:
         QVector<ToneAreaPitch> pitches;
     };
     CandidateList candidateCache[5];
+    // The rise candidates of each level.
+    CandidateList riseCache[5];
+    // Fills both caches, every list on its own thread.
+    void findCandidates();
+    void clearCandidates();
 
     ToneAreaGeometry geo;
     ToneAreaTicks ticks;

@@ -29,6 +29,11 @@ const int kEcoCacheSize = 10000;
 // Samples before the current one whose profiles count as already sounding.
 const int kOnsetWinds = 20;
 const int kOnsetRadius = 5;
+// Carpet samples per block: the tone profiles a block reads are computed on all
+// threads first, then its samples.
+const int kCarpetBlock = 512;
+// Carpet samples per chunk of the standard pitch's parallel pass.
+const int kStdPitchChunk = 256;
 // Redistribution rounds on the overtone grid before the last one on the tone grid.
 const int kMonoOTIterations = 9;
 const int kStereoMixOTIterations = 8;
@@ -350,19 +355,24 @@ void ToneRecog::getOnsetProfile(int sample, int channel, std::vector<double> &ou
         ERR("ToneRecog::getOnsetProfile - Invalid channel");
 
     // The sample, then its winds from the nearest back, taken and released in
-    // one hold of the cache's lock each: every carpet worker comes here twice
-    // per sample and channel.
+    // one hold of the cache's lock each.
     CEnvCache<CToneProfileCacheSample> &cache = m_profileCaches[channel * 4];
     const int count = std::min(sample, kOnsetWinds) + 1;
     CToneProfileCacheSample *objs[kOnsetWinds + 1];
     cache.getObjects(sample, -1, count, objs);
-    out = objs[0]->profile;
-    thread_local std::vector<const std::vector<double> *> windProfiles;
-    windProfiles.clear();
-    for (int i = 1; i < count; ++i)
-        windProfiles.push_back(&objs[i]->profile);
-    filterOnsetToneProfile(windProfiles, out, kOnsetRadius);
+    const std::vector<double> *profiles[kOnsetWinds + 1];
+    for (int i = 0; i < count; ++i)
+        profiles[i] = &objs[i]->profile;
+    onsetOfProfiles(profiles, count, out);
     cache.unlockObjects(objs, count);
+}
+
+void ToneRecog::onsetOfProfiles(const std::vector<double> *const *profiles, int count, std::vector<double> &out)
+{
+    out = *profiles[0];
+    thread_local std::vector<const std::vector<double> *> windProfiles;
+    windProfiles.assign(profiles + 1, profiles + count);
+    filterOnsetToneProfile(windProfiles, out, kOnsetRadius);
 }
 
 void ToneRecog::resampleToOTGrid(const std::vector<double> &profile, std::vector<double> &out) const
@@ -378,11 +388,31 @@ void ToneRecog::resampleToOTGrid(const std::vector<double> &profile, std::vector
     }
 }
 
+// The tone profiles (440 Hz grid, unsmoothed) of the samples [first, first +
+// count) per channel: what the carpet samples of a block and their onset winds
+// read, computed before them.
+struct ToneRecog::CarpetBlock
+{
+    int first = 0;
+    int count = 0;
+    std::vector<CToneProfileCacheSample> profiles[2];
+
+    const std::vector<double> &profile(int channel, int sample) const
+    {
+        return profiles[channel][size_t(sample - first)].profile;
+    }
+};
+
 void ToneRecog::calcCarpetSample(int sample)
 {
     CHECK_INIT("calcCarpetSample");
     if (sample < 0 || sample >= m_numSamples)
         ERR("ToneRecog::calcCarpetSample - Invalid sample index");
+    calcCarpetSampleFrom(sample, nullptr);
+}
+
+void ToneRecog::calcCarpetSampleFrom(int sample, const CarpetBlock *block)
+{
 
     bool isNew = false;
     ThreadScratchPool<CarpetScratch>::Lease lease = carpetScratchPool().acquire(isNew);
@@ -401,7 +431,20 @@ void ToneRecog::calcCarpetSample(int sample)
     auto mapFine = [&](const std::vector<double> &q, COTProfile &o) {
         getOTProfileFromToneProfileMapOT(m_fmtTone440, m_fmtOT, m_toneMapOT, q, 1, w.plaus, o, &boost);
     };
+    // From the block when there is one, else from the cache.
     auto readProfile = [&](int channel, bool onsetPass, std::vector<double> &out) {
+        if (block && !onsetPass) {
+            out = block->profile(channel, sample);
+            return;
+        }
+        if (block) {
+            const int count = std::min(sample, kOnsetWinds) + 1;
+            const std::vector<double> *profiles[kOnsetWinds + 1];
+            for (int i = 0; i < count; ++i)
+                profiles[i] = &block->profile(channel, sample - i);
+            onsetOfProfiles(profiles, count, out);
+            return;
+        }
         if (onsetPass) {
             getOnsetProfile(sample, channel, out);
             return;
@@ -465,45 +508,111 @@ bool ToneRecog::calcCarpet(int first, int last, CBackgrWorkProt *prot)
     if (first < 0 || last >= m_numSamples || last < first)
         ERR("ToneRecog::calcCarpet - Invalid sample area");
     m_ecoCache.releaseAll();
-    return parallelForProt(first, last, [this](int s) { calcCarpetSample(s); }, prot);
+
+    // Block by block: first the profiles that the block's samples and their
+    // onset winds read, on all threads and without a lock, then the samples.
+    // Each profile depends only on its spectrum sample, so the carpet is the
+    // one that single samples computed through the caches give.
+    double from = 0.0;
+    double to = 1.0;
+    if (prot)
+        prot->getArea(from, to);
+    const qint64 range = qint64(last) - first + 1;
+    const int numBlocks = int((range + kCarpetBlock - 1) / kCarpetBlock);
+    CarpetBlock block;
+    for (int b = 0; b < numBlocks; ++b) {
+        const int b0 = int(first + qint64(b) * kCarpetBlock);
+        const int b1 = int(std::min<qint64>(last, qint64(b0) + kCarpetBlock - 1));
+        block.first = std::max(0, b0 - kOnsetWinds);
+        block.count = b1 - block.first + 1;
+        for (int c = 0; c < m_numChan; ++c)
+            if (int(block.profiles[c].size()) < block.count)
+                block.profiles[c].resize(size_t(block.count));
+        parallelFor(0, block.count * m_numChan - 1, [&](int i) {
+            const int c = i % m_numChan;
+            const int s = block.first + i / m_numChan;
+            m_profileCreators[c * 4].fill(s, block.profiles[c][size_t(s - block.first)]);
+        });
+        if (prot)
+            prot->setSubArea(b, numBlocks, from, to);
+        const bool done = parallelForProt(b0, b1, [&](int s) { calcCarpetSampleFrom(s, &block); }, prot)
+                          && protSetProgress(prot, 1.0);
+        if (!done) {
+            if (prot)
+                prot->setArea(from, to);
+            return false;
+        }
+    }
+    if (prot)
+        prot->setArea(from, to);
+    return true;
 }
 
 void ToneRecog::getCarpetBackgrAmpl(int sample, int channel, int window, int k,
                                     std::vector<double> &out)
 {
     CHECK_INIT("getCarpetBackgrAmpl");
+    checkBackgrArgs(sample, channel, window, k);
+    // Called for every sample of a recording: the usual short windows need no
+    // allocation.
+    constexpr int kStackWindow = 64;
+    CCarpetCacheSample *takenStack[kStackWindow];
+    std::vector<CCarpetCacheSample *> takenHeap;
+    CCarpetCacheSample **taken = takenStack;
+    if (window > kStackWindow) {
+        takenHeap.resize(size_t(window));
+        taken = takenHeap.data();
+    }
+    const int numTaken = int(std::min<qint64>(qint64(sample) + window, m_numSamples)) - sample;
+    m_ecoCache.getObjects(sample, 1, numTaken, taken);
+    backgrAmplOf(taken, numTaken, channel, window, k, out);
+    m_ecoCache.unlockObjects(taken, numTaken);
+}
+
+void ToneRecog::computeCarpetEcoSample(int sample, CCarpetCacheSample &out) const
+{
+    CHECK_INIT("computeCarpetEcoSample");
+    if (sample < 0 || sample >= m_numSamples)
+        ERR("ToneRecog::computeCarpetEcoSample - Invalid sample index");
+    m_ecoCreator.fill(sample, out);
+}
+
+void ToneRecog::getCarpetBackgrAmpl(int sample, const CCarpetCacheSample *const *rows, int channel, int window,
+                                    int k, std::vector<double> &out) const
+{
+    CHECK_INIT("getCarpetBackgrAmpl");
+    checkBackgrArgs(sample, channel, window, k);
+    const int numTaken = int(std::min<qint64>(qint64(sample) + window, m_numSamples)) - sample;
+    backgrAmplOf(rows, numTaken, channel, window, k, out);
+}
+
+void ToneRecog::checkBackgrArgs(int sample, int channel, int window, int k) const
+{
     if (sample < 0 || sample >= m_numSamples)
         ERR("ToneRecog::getCarpetBackgrAmpl - Invalid sample index");
     if (window < 1)
         ERR("ToneRecog::getCarpetBackgrAmpl - Invalid window size");
     if (k < 0 || k >= window)
         ERR("ToneRecog::getCarpetBackgrAmpl - Invalid k value");
-
-    out.assign(size_t(m_numPitches), 0.0);
-    const int end = int(std::min<qint64>(qint64(sample) + window, m_numSamples));
-    const bool mix = channel < 0 || m_numChan == 1;
-    if (!mix && channel >= m_numChan)
+    if (channel >= 0 && m_numChan == 2 && channel >= m_numChan)
         ERR("ToneRecog::getCarpetBackgrAmpl - Invalid channel");
+}
 
-    // Called for every sample of a recording: the usual short windows need no
-    // allocation. The selection works on the amplitude codes, whose values rise
-    // with the code, so the k-th smallest code decodes to the k-th smallest value.
+void ToneRecog::backgrAmplOf(const CCarpetCacheSample *const *taken, int numTaken, int channel, int window, int k,
+                             std::vector<double> &out) const
+{
+    out.assign(size_t(m_numPitches), 0.0);
+    const bool mix = channel < 0 || m_numChan == 1;
+    // The selection works on the amplitude codes, whose values rise with the
+    // code, so the k-th smallest code decodes to the k-th smallest value.
     constexpr int kStackWindow = 64;
-    CCarpetCacheSample *takenStack[kStackWindow];
     quint8 codesStack[kStackWindow];
-    std::vector<CCarpetCacheSample *> takenHeap;
     std::vector<quint8> codesHeap;
-    CCarpetCacheSample **taken = takenStack;
     quint8 *codes = codesStack;
     if (window > kStackWindow) {
-        takenHeap.resize(size_t(window));
         codesHeap.resize(size_t(window));
-        taken = takenHeap.data();
         codes = codesHeap.data();
     }
-    const int numTaken = end - sample;
-    m_ecoCache.getObjects(sample, 1, numTaken, taken);
-
     // Samples beyond the recording count as silence.
     const quint8 silence = encodeAmplCode(0.0);
     for (int t = 0; t < m_numToneSteps; ++t) {
@@ -514,7 +623,6 @@ void ToneRecog::getCarpetBackgrAmpl(int sample, int channel, int window, int k,
         std::nth_element(codes, codes + k, codes + window);
         out[size_t(t / kTonePitchesPerTone)] += std::min(cur, decodeAmplCode(codes[k]));
     }
-    m_ecoCache.unlockObjects(taken, numTaken);
 }
 
 int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequency,
@@ -529,38 +637,69 @@ int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequen
     if (last < first)
         return 1;
 
+    // Per shift k, the deviations of the samples' pitches in sample order; the
+    // samples are split into chunks that all threads fill, and the chunks are
+    // joined in order, so the sums below run as on one thread.
     const int n = last - first + 1;
+    const int numChunks = (n + kStdPitchChunk - 1) / kStdPitchChunk;
+    struct Chunk
+    {
+        std::vector<double> devs;
+        std::vector<double> weights;
+        std::vector<double> sums;
+        std::vector<double> weightSums;
+    };
+    std::vector<Chunk> chunks(static_cast<size_t>(numChunks));
     double estimate[10];
     double spread[10];
-    std::vector<double> sums(static_cast<size_t>(m_numPitches));
-    std::vector<double> weightSums(static_cast<size_t>(m_numPitches));
     std::vector<double> devs;
     std::vector<double> weights;
     const std::vector<CToneCarpetSample> &samples = m_carpet->samples();
+    double from = 0.0;
+    double to = 1.0;
+    if (prot)
+        prot->getArea(from, to);
     for (int k = -5; k <= 4; ++k) {
-        devs.clear();
-        weights.clear();
-        for (int s = first; s <= last; ++s) {
-            std::fill(sums.begin(), sums.end(), 0.0);
-            std::fill(weightSums.begin(), weightSums.end(), 0.0);
-            for (const CToneCarpetEntry &e : samples[size_t(s)].entries) {
-                const int t = e.toneStep + k;
-                if (t < 0 || t >= m_numToneSteps)
-                    continue;
-                const int p = t / kTonePitchesPerTone;
-                const double a = decodeAmplCode(channel < 0 ? e.mixAmplCode() : e.amplCode[channel]);
-                sums[size_t(p)] += m_fmtTone440.centrePitch(t) * a;
-                weightSums[size_t(p)] += a;
-            }
-            for (int p = 0; p < m_numPitches; ++p) {
-                if (weightSums[size_t(p)] > 0.0) {
-                    devs.push_back(sums[size_t(p)] / weightSums[size_t(p)] - (m_minPitch + p));
-                    weights.push_back(weightSums[size_t(p)]);
+        auto fillChunk = [&](int c) {
+            Chunk &ch = chunks[size_t(c)];
+            ch.devs.clear();
+            ch.weights.clear();
+            ch.sums.resize(size_t(m_numPitches));
+            ch.weightSums.resize(size_t(m_numPitches));
+            const int s1 = std::min(last, first + (c + 1) * kStdPitchChunk - 1);
+            for (int s = first + c * kStdPitchChunk; s <= s1; ++s) {
+                std::fill(ch.sums.begin(), ch.sums.end(), 0.0);
+                std::fill(ch.weightSums.begin(), ch.weightSums.end(), 0.0);
+                for (const CToneCarpetEntry &e : samples[size_t(s)].entries) {
+                    const int t = e.toneStep + k;
+                    if (t < 0 || t >= m_numToneSteps)
+                        continue;
+                    const int p = t / kTonePitchesPerTone;
+                    const double a = decodeAmplCode(channel < 0 ? e.mixAmplCode() : e.amplCode[channel]);
+                    ch.sums[size_t(p)] += m_fmtTone440.centrePitch(t) * a;
+                    ch.weightSums[size_t(p)] += a;
+                }
+                for (int p = 0; p < m_numPitches; ++p) {
+                    if (ch.weightSums[size_t(p)] > 0.0) {
+                        ch.devs.push_back(ch.sums[size_t(p)] / ch.weightSums[size_t(p)] - (m_minPitch + p));
+                        ch.weights.push_back(ch.weightSums[size_t(p)]);
+                    }
                 }
             }
-            if (prot
-                && !prot->setProgress(double((k + 5) * qint64(n) + (s - first)) / (10.0 * n)))
-                return 2;
+        };
+        if (prot)
+            prot->setSubArea(k + 5, 10, from, to);
+        // The end of each pass is reported too, so a short pass also hears a cancel.
+        const bool done = parallelForProt(0, numChunks - 1, fillChunk, prot) && protSetProgress(prot, 1.0);
+        if (prot)
+            prot->setArea(from, to);
+        if (!done)
+            return 2;
+        devs.clear();
+        weights.clear();
+        for (const Chunk &ch : chunks) {
+            devs.insert(devs.end(), ch.devs.begin(), ch.devs.end());
+            weights.insert(weights.end(), ch.weights.begin(), ch.weights.end());
         }
         double mean = 0.0;
         double sd = 0.0;

@@ -103,6 +103,14 @@ public:
     // of the current amplitude and the k-th smallest (from 0) over the window
     // (zeros past the end). A negative channel reads the mix.
     void getCarpetBackgrAmpl(int sample, int channel, int window, int k, std::vector<double> &out);
+    // The same from the display forms of the samples sample .. sample + window - 1
+    // (those inside the recording) given in rows, without the cache: many
+    // threads at once.
+    void getCarpetBackgrAmpl(int sample, const CCarpetCacheSample *const *rows, int channel, int window, int k,
+                             std::vector<double> &out) const;
+    // The display form that getCarpetEcoCacheSample hands out, computed without
+    // the cache.
+    void computeCarpetEcoSample(int sample, CCarpetCacheSample &out) const;
 
     // The standard pitch in Hz from where within their semitones the carpet's
     // tones of [first, last] lie, with the spread (semitones) of the estimate.
@@ -119,7 +127,16 @@ public:
                 std::vector<double> &scores, CBackgrWorkProt *prot);
 
 private:
+    struct CarpetBlock;
+
+    void calcCarpetSampleFrom(int sample, const CarpetBlock *block);
+    // The onset profile of profiles[0] given its winds profiles[1..count-1],
+    // nearest first.
+    static void onsetOfProfiles(const std::vector<double> *const *profiles, int count, std::vector<double> &out);
     int profileCacheIndex(int channel, bool docGrid, bool smoothed, const char *method) const;
+    void checkBackgrArgs(int sample, int channel, int window, int k) const;
+    void backgrAmplOf(const CCarpetCacheSample *const *taken, int numTaken, int channel, int window, int k,
+                      std::vector<double> &out) const;
 
     bool m_initialised = false;
     const CWaveSpectrum *m_left = nullptr;

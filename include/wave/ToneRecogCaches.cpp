@@ -56,31 +56,34 @@ void CCarpetCacheSampleCreator::set(const CToneCarpet *carpet, int numToneSteps,
 
 CCarpetCacheSample *CCarpetCacheSampleCreator::createObject(int index)
 {
+    auto *obj = new CCarpetCacheSample;
+    fill(index, *obj);
+    return obj;
+}
+
+void CCarpetCacheSampleCreator::fill(int index, CCarpetCacheSample &obj) const
+{
     if (!m_carpet)
         ERR("CCarpetCacheSampleCreator::createObject - Not init");
-    auto *obj = new CCarpetCacheSample;
     const size_t n = size_t(m_numToneSteps);
-    obj->ampl.assign(n, 127);
-    obj->onset.assign(n, 127);
+    obj.ampl.assign(n, 127);
+    obj.onset.assign(n, 127);
     const bool stereo = m_carpet->numChan() == 2;
-    if (stereo) {
-        for (int c = 0; c < 2; ++c) {
-            obj->channelAmpl[c].assign(n, 127);
-            obj->channelOnset[c].assign(n, 127);
-        }
+    for (int c = 0; c < 2; ++c) {
+        obj.channelAmpl[c].assign(stereo ? n : 0, 127);
+        obj.channelOnset[c].assign(stereo ? n : 0, 127);
     }
     for (const CToneCarpetEntry &e : m_carpet->samples()[size_t(index)].entries) {
         const int t = e.toneStep + m_stdPitchTenths;
         if (t < 0 || t >= m_numToneSteps)
             continue;
-        obj->ampl[t] = e.mixAmplCode();
-        obj->onset[t] = e.mixOnsetCode();
+        obj.ampl[t] = e.mixAmplCode();
+        obj.onset[t] = e.mixOnsetCode();
         if (stereo) {
             for (int c = 0; c < 2; ++c) {
-                obj->channelAmpl[c][t] = e.amplCode[c];
-                obj->channelOnset[c][t] = e.onsetCode[c];
+                obj.channelAmpl[c][t] = e.amplCode[c];
+                obj.channelOnset[c][t] = e.onsetCode[c];
             }
         }
     }
-    return obj;
 }

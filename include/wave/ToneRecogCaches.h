@@ -55,6 +55,8 @@ class CCarpetCacheSampleCreator : public CEnvCacheObjCreator<CCarpetCacheSample>
 public:
     void set(const CToneCarpet *carpet, int numToneSteps, int stdPitchTenths);
     CCarpetCacheSample *createObject(int index) override;
+    // What createObject computes, into an existing object (keeps its capacity).
+    void fill(int index, CCarpetCacheSample &obj) const;
 
 private:
     const CToneCarpet *m_carpet = nullptr;

@@ -19,6 +19,7 @@
 #include "BoundRecog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <memory>
 
@@ -346,6 +347,78 @@ TEST(CarpetOfRecording, PluckedA4ClustersAtItsStep)
     CCarpetCacheSample *after = f->recog.getCarpetEcoCacheSample(mid);
     EXPECT_GT(decodeAmplCode(after->ampl[size_t(top[0])]), 0.0);
     f->recog.unlockCarpetEcoCacheSample(after);
+}
+
+// Six seconds of stereo plucks, a new pair every 1.5 s: longer than one block
+// of samples whose profiles are computed together.
+std::unique_ptr<FromFile> sixSecondsOfPlucks()
+{
+    QStringList args;
+    const char *pairs[4][2] = {{"C4", "G3"}, {"E4", "C3"}, {"G4", "E3"}, {"C5", "G3"}};
+    for (int i = 0; i < 4; ++i) {
+        if (i)
+            args << ":";
+        args << "synth" << "1.5" << "pluck" << pairs[i][0] << "pluck" << pairs[i][1] << "remix" << "1"
+             << "1v0.3,2";
+    }
+    return carpetOf(args);
+}
+
+TEST(CarpetOfRecording, AreaOverSeveralBlocksEqualsSampleBySample)
+{
+    auto f = sixSecondsOfPlucks();
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->carpet.numChan(), 2);
+    const int n = f->carpet.numSamples();
+    ASSERT_GT(n, 550);
+    const int first = 37;
+    ASSERT_TRUE(f->recog.calcCarpet(first, n - 1, nullptr));
+    const std::vector<CToneCarpetSample> area = f->carpet.samples();
+    for (int s = 0; s < first; ++s)
+        EXPECT_TRUE(area[size_t(s)].entries.empty()) << s;
+    // One sample at a time, its profiles from the recogniser's caches.
+    for (int s = first; s < n; ++s) {
+        f->recog.calcCarpetSample(s);
+        const std::vector<CToneCarpetEntry> &one = f->carpet.samples()[size_t(s)].entries;
+        const std::vector<CToneCarpetEntry> &all = area[size_t(s)].entries;
+        ASSERT_EQ(one.size(), all.size()) << s;
+        EXPECT_EQ(std::memcmp(one.data(), all.data(), one.size() * sizeof(CToneCarpetEntry)), 0) << s;
+    }
+    size_t entries = 0;
+    for (const CToneCarpetSample &sample : area)
+        entries += sample.entries.size();
+    EXPECT_GT(entries, size_t(n));
+}
+
+TEST(CarpetOfRecording, BackgroundsFromGivenRowsEqualThoseFromTheCache)
+{
+    auto f = sixSecondsOfPlucks();
+    ASSERT_TRUE(f);
+    const int n = f->carpet.numSamples();
+    ASSERT_TRUE(f->recog.calcCarpet(0, n - 1, nullptr));
+    std::vector<CCarpetCacheSample> rows(static_cast<size_t>(n));
+    std::vector<const CCarpetCacheSample *> ptrs;
+    for (int s = 0; s < n; ++s) {
+        f->recog.computeCarpetEcoSample(s, rows[size_t(s)]);
+        ptrs.push_back(&rows[size_t(s)]);
+    }
+    // Windows inside the recording and windows that run past its end, on the
+    // mix and on each channel.
+    struct Case
+    {
+        int channel, window, k;
+    };
+    const Case cases[] = {{-1, 10, 5}, {0, 10, 5}, {1, 3, 0}, {-1, 70, 69}};
+    std::vector<double> fromCache, fromRows;
+    for (const Case &c : cases) {
+        for (int s = 0; s < n; s += 7) {
+            f->recog.getCarpetBackgrAmpl(s, c.channel, c.window, c.k, fromCache);
+            f->recog.getCarpetBackgrAmpl(s, ptrs.data() + s, c.channel, c.window, c.k, fromRows);
+            ASSERT_EQ(fromCache, fromRows) << s << " " << c.channel << " " << c.window;
+        }
+    }
+    f->recog.getCarpetBackgrAmpl(n / 2, -1, 10, 5, fromCache);
+    EXPECT_GT(*std::max_element(fromCache.begin(), fromCache.end()), 0.0);
 }
 
 TEST(CarpetOfRecording, StereoTriadHasItsPitchesAmongTheStrongestRows)

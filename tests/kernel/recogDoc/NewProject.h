@@ -6,6 +6,7 @@
 #include "kernel/recogDoc/VoicePresetTable.h"
 
 #include <QString>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -16,5 +17,15 @@ namespace testing::marisco {
 std::unique_ptr<RecogDoc> newProject(const QString &recording, QString *error,
                                      const CMusicTime &timeSignature = CMusicTime(4, 4),
                                      int preset = VOICE_PRESET_DEFAULT);
+
+// Sets the size of Qt's global pool and restores it however the test ends.
+struct PoolThreads
+{
+    int saved = QThreadPool::globalInstance()->maxThreadCount();
+    explicit PoolThreads(int n) { QThreadPool::globalInstance()->setMaxThreadCount(n); }
+    ~PoolThreads() { QThreadPool::globalInstance()->setMaxThreadCount(saved); }
+    PoolThreads(const PoolThreads &) = delete;
+    PoolThreads &operator=(const PoolThreads &) = delete;
+};
 
 } // namespace testing::marisco

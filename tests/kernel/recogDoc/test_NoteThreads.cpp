@@ -2,8 +2,6 @@
 // global pool, which computes the spectrum parts and the carpet samples.
 #include "NewProject.h"
 
-#include <QThreadPool>
-
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -11,14 +9,6 @@
 using namespace testing::marisco;
 
 namespace {
-
-// Restores the pool's thread count however the test ends.
-struct PoolThreads
-{
-    int saved = QThreadPool::globalInstance()->maxThreadCount();
-    explicit PoolThreads(int n) { QThreadPool::globalInstance()->setMaxThreadCount(n); }
-    ~PoolThreads() { QThreadPool::globalInstance()->setMaxThreadCount(saved); }
-};
 
 TEST(NoteThreads, SameNotesWithOneAndEightPoolThreads)
 {
