@@ -3,6 +3,7 @@
 #include "CBackgrWorkProtWorker.h"
 #include "ToolsErr.h"
 #include "kernel/Kernel.h"
+#include "kernel/sound/SoundManager.h"
 #include "kernel/recogDoc/RecogDoc.h"
 #include "kernel/recogDoc/RecogOp.h"
 
@@ -234,24 +235,25 @@ QStringList RecogEditor::stepNames() const
 }
 
 // The sound manager's playback state is noted before an operation that must
-// not run under playback and set back after it. Until the program has a sound
-// manager nothing plays, and there is nothing to stop or restore.
+// not run under playback and set back after it (a program without a sound
+// manager plays nothing).
 int RecogEditor::soundState() const
 {
-    return 0;
+    SoundManager *sm = theKernel ? theKernel->soundManager() : nullptr;
+    return sm ? int(sm->soundState()) : 0;
 }
 
 void RecogEditor::stopSound()
 {
-    if (!theKernel || !theKernel->soundManager())
-        return;
+    if (SoundManager *sm = theKernel ? theKernel->soundManager() : nullptr)
+        sm->setSoundState(SoundManager::SoundStop);
 }
 
 void RecogEditor::restoreSound(int state)
 {
-    Q_UNUSED(state);
-    if (!theKernel || !theKernel->soundManager())
-        return;
+    SoundManager *sm = theKernel ? theKernel->soundManager() : nullptr;
+    if (sm && int(sm->soundState()) != state)
+        sm->setSoundState(SoundManager::SoundState(state));
 }
 
 void RecogEditor::startFinishing()

@@ -11,6 +11,9 @@
 #include "NewProject.h"
 #include "kernel/Kernel.h"
 #include "kernel/recogDoc/RecogDoc.h"
+#include "kernel/recogDoc/RecogEditor.h"
+#include "kernel/recogDoc/RecogOp.h"
+#include "kernel/recogDoc/RecogSel.h"
 #include "kernel/sound/CDurSoundXMixPool.h"
 #include "kernel/sound/CSoundCapture.h"
 #include "kernel/sound/SoundManager.h"
@@ -513,6 +516,43 @@ protected:
 };
 
 RecogDoc *SoundManagerOnRecording::s_project = nullptr;
+
+// A step that must not run under playback pauses it while it applies, done
+// and undone alike; a step that may leaves playback alone.
+TEST_F(SoundManagerOnRecording, EditsThatMustNotRunUnderPlaybackPauseIt)
+{
+    RecogEditor *editor = doc().editor();
+    RecogSel sel;
+    const double pitchBefore = doc().stdPitchFrq();
+    ASSERT_TRUE(m_mgr->setSoundState(SoundManager::SoundAuto)) << m_mgr->lastError().toStdString();
+    QSignalSpy states(m_mgr, &SoundManager::si_soundStateChanged);
+    auto seen = [&states] {
+        QVector<int> out;
+        for (const QList<QVariant> &args : states)
+            out << int(args.at(0).value<SoundManager::SoundState>());
+        states.clear();
+        return out;
+    };
+
+    editor->doOp(new RecogOpStdPitchFrq(&doc(), sel, 466.16), "Kammerton", sel);
+    editor->finishAndWait();
+    EXPECT_EQ(seen(), (QVector<int>{0, 1}));
+    EXPECT_EQ(m_mgr->soundState(), SoundManager::SoundAuto);
+
+    editor->undoRedoTo(editor->currentIndex() - 1, sel);
+    editor->finishAndWait();
+    EXPECT_EQ(seen(), (QVector<int>{0, 1}));
+    EXPECT_DOUBLE_EQ(doc().stdPitchFrq(), pitchBefore);
+
+    RecogExportSettings settings = doc().exportSettings();
+    settings.title = "Unter Wiedergabe";
+    editor->doOp(new RecogOpRecogExportSett(&doc(), sel, settings), "Exporteinstellungen", sel);
+    EXPECT_TRUE(seen().isEmpty());
+    editor->undoRedoTo(editor->currentIndex() - 1, sel);
+    EXPECT_TRUE(seen().isEmpty());
+    EXPECT_EQ(m_mgr->soundState(), SoundManager::SoundAuto);
+    ASSERT_TRUE(m_mgr->setSoundState(SoundManager::SoundStop));
+}
 
 struct RewindCase
 {
