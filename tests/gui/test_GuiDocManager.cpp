@@ -90,9 +90,10 @@ TEST_F(GuiDocManagerTest, ActionsCarryTheirTextsKeysAndRules)
         const QList<QKeySequence> keys = row.key == QKeySequence::UnknownKey ? QList<QKeySequence>()
                                                                                : QKeySequence::keyBindings(row.key);
         EXPECT_EQ(act->shortcuts(), keys);
-        if (!keys.isEmpty())
+        if (!keys.isEmpty()) {
             EXPECT_TRUE(act->toolTip().contains(keys.first().toString(QKeySequence::NativeText)))
                 << act->toolTip().toStdString();
+        }
     }
     // The test main switched research mode on.
     EXPECT_TRUE(docs->action(4)->isVisible());

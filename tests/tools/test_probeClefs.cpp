@@ -34,7 +34,7 @@ QJsonObject runClefs(const QString &dir, const QByteArray &scale)
 
 TEST(ProbeTool, ClefPictures)
 {
-    for (const QByteArray scale : {QByteArray(), QByteArray("2")}) {
+    for (const QByteArray &scale : {QByteArray(), QByteArray("2")}) {
         SCOPED_TRACE(scale.toStdString());
         const QString dir = makeTempDir("probe-clefs");
         const QJsonObject o = runClefs(dir, scale);
@@ -56,10 +56,12 @@ TEST(ProbeTool, ClefPictures)
                 ++icons;
                 EXPECT_EQ(f["file"].toString(), QString("icon-%1.png").arg(code));
                 EXPECT_EQ(image.size(), QSize(w, 2 * w) * ratio) << code;
-                if (code == 254)
+                if (code == 254) {
                     EXPECT_EQ(f["toolTip"].toString(), "Mehr...");
-                if (code == 88)
+                }
+                if (code == 88) {
                     EXPECT_EQ(f["toolTip"].toString(), "Violinschlüssel");
+                }
             } else if (kind == "preview") {
                 ++previews;
                 EXPECT_NE(code, 254);

@@ -32,7 +32,8 @@ void settle(Switch &s)
 {
     s.resize(s.sizeHint());
     s.show();
-    QTest::qWaitForWindowExposed(&s);
+    // Offscreen windows are exposed at once; the repaint below is what counts.
+    (void)QTest::qWaitForWindowExposed(&s);
     s.repaint();
     auto *animation = s.findChild<QPropertyAnimation *>();
     if (animation && animation->state() == QAbstractAnimation::Running) {

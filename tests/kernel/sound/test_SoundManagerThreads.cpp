@@ -68,8 +68,9 @@ TEST(SoundManagerThreads, CallbacksReadTheDocumentWhileItIsEdited)
             mgr->setSoundSettings(s);
             mgr->setPlayCursor(doc.duration() * (round % 10) / 10.0);
             // Now and then a stretch of automatic play, which ends by itself.
-            if (round % 50 == 0)
+            if (round % 50 == 0) {
                 ASSERT_TRUE(mgr->setSoundState(round % 100 == 0 ? SoundManager::SoundSample : SoundManager::SoundAuto));
+            }
             QThread::msleep(2);
         }
         mgr->setSoundState(SoundManager::SoundStop);
