@@ -28,6 +28,7 @@ TEST_F(RecogEditorThreadsTest, EditsAndRunsWhilePlaybackReads)
     RecogDoc *d = doc.get();
     std::atomic<bool> done{false};
     std::atomic<long> reads{0};
+    std::atomic<long> passes{0};
     std::thread reader([&] {
         while (!done.load()) {
             std::lock_guard<std::recursive_mutex> beatLock(d->beatMutex());
@@ -40,8 +41,16 @@ TEST_F(RecogEditorThreadsTest, EditsAndRunsWhilePlaybackReads)
                     seen += tones.at(size_t(i)).pitch;
             }
             reads += seen > 0 ? 1 : 0;
+            ++passes;
         }
     });
+    // On a busy machine the reader may start late: the edits begin once it
+    // reads, and it reads once more after the last of them.
+    auto waitForPass = [&passes](long after) {
+        while (passes.load() <= after)
+            std::this_thread::yield();
+    };
+    waitForPass(0);
 
     RecogEditor *editor = doc->editor();
     RecogSel sel;
@@ -59,6 +68,7 @@ TEST_F(RecogEditorThreadsTest, EditsAndRunsWhilePlaybackReads)
             editor->undoRedoTo(editor->currentIndex() - 1, sel);
         waitForRun(*d);
     }
+    waitForPass(passes.load());
     done = true;
     reader.join();
     EXPECT_GT(reads.load(), 0);
