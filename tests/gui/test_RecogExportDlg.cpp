@@ -37,7 +37,6 @@
 
 #include <memory>
 
-using testing::marisco::ModalAnswerer;
 using testing::marisco::ExportDlgWorld;
 using testing::marisco::makeTempDir;
 
@@ -56,9 +55,9 @@ struct BoxSeen
 };
 
 // Answers the next message box while the returned watch lives.
-std::unique_ptr<ModalAnswerer> answerBox(QMessageBox::StandardButton answer, std::shared_ptr<BoxSeen> seen)
+std::unique_ptr<ModalAnswer<QMessageBox>> answerBox(QMessageBox::StandardButton answer, std::shared_ptr<BoxSeen> seen)
 {
-    return ModalAnswerer::next<QMessageBox>([seen, answer](QMessageBox *box) {
+    return std::make_unique<ModalAnswer<QMessageBox>>([seen, answer](QMessageBox *box) {
         seen->shown = true;
         seen->icon = box->icon();
         seen->title = box->windowTitle();
@@ -436,7 +435,7 @@ TEST_F(RecogExportDlgTest, FileButtonOpensTheRememberingDialogOnTheCurrentFormat
     };
     auto seen = std::make_shared<Seen>();
     const QString chosen = dir + "/gewaehlt.pdf";
-    auto watch = ModalAnswerer::next<QFileDialog>([seen, chosen](QFileDialog *fd) {
+    auto watch = std::make_unique<ModalAnswer<QFileDialog>>([seen, chosen](QFileDialog *fd) {
         seen->title = fd->windowTitle();
         seen->filters = fd->nameFilters();
         seen->selected = fd->selectedNameFilter();
@@ -694,7 +693,7 @@ TEST_F(RecogExportDlgTest, TheDocumentTakesTheSettingsOnlyAfterOk)
     RecogSel sel;
     // Cancel: nothing changes.
     {
-        auto watch = ModalAnswerer::next<RecogExportDlg>([](RecogExportDlg *d) {
+        auto watch = std::make_unique<ModalAnswer<RecogExportDlg>>([](RecogExportDlg *d) {
             d->findChild<QLineEdit *>("edTitle")->setText("Verworfen");
             d->reject();
         });
@@ -705,7 +704,7 @@ TEST_F(RecogExportDlgTest, TheDocumentTakesTheSettingsOnlyAfterOk)
 
     // OK: the accepted copy becomes the document's, once.
     const QString target = dir + "/uebernommen";
-    auto watch = ModalAnswerer::next<RecogExportDlg>([target](RecogExportDlg *d) {
+    auto watch = std::make_unique<ModalAnswer<RecogExportDlg>>([target](RecogExportDlg *d) {
         d->findChild<QLineEdit *>("edTitle")->setText("Angenommen");
         d->findChild<QLineEdit *>("edFileName")->setText(target + ".musicxml");
         d->accept();
