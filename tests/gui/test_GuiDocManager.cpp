@@ -100,7 +100,8 @@ TEST_F(GuiDocManagerTest, ActionsCarryTheirTextsKeysAndRules)
     EXPECT_EQ(enabledStates(docs), (QVector<bool>{true, false, false, false, true, false, false, false, false,
                                                   false, false}));
     ASSERT_TRUE(docs->openFile(recording));
-    EXPECT_EQ(enabledStates(docs), (QVector<bool>{true, true, true, true, true, true, true, false, false,
+    // The area can split now; nothing is split yet.
+    EXPECT_EQ(enabledStates(docs), (QVector<bool>{true, true, true, true, true, true, true, true, true,
                                                   false, false}));
 }
 
