@@ -217,10 +217,20 @@ QList<QMdiSubWindow *> SplitMdiArea::subWindowList(QMdiArea::WindowOrder order) 
     return out;
 }
 
-QMdiSubWindow *SplitMdiArea::activeSubWindow() const
+QMdiSubWindow *SplitMdiArea::activeSubWindow() const { return activeOfPane(activePane()); }
+
+QMdiSubWindow *SplitMdiArea::activeOfPane(QMdiArea *pane) const
 {
-    DropMdiArea *pane = activePane();
-    return pane ? pane->activeSubWindow() : nullptr;
+    if (!pane)
+        return nullptr;
+    if (QMdiSubWindow *w = pane->activeSubWindow())
+        return w;
+    // Sub-windows of an area never shown are not activated by their pane (the
+    // document manager keeps its area hidden): the window announced last stands
+    // for its pane's active one then.
+    if (!pane->isVisible() && m_lastActivated && m_lastActivated->mdiArea() == pane)
+        return m_lastActivated;
+    return nullptr;
 }
 
 void SplitMdiArea::moveSubWindow(QMdiSubWindow *window, QMdiArea *target)
@@ -326,7 +336,7 @@ void SplitMdiArea::unsplit()
     if (!canUnsplit())
         return;
     DropMdiArea *active = activePane();
-    QMdiSubWindow *before = active->activeSubWindow();
+    QMdiSubWindow *before = activeOfPane(active);
     QSplitter *s = firstSplitAncestor(active);
     QWidget *mine = childContaining(s, active);
     QWidget *other = s->widget(0) == mine ? s->widget(1) : s->widget(0);
@@ -384,7 +394,7 @@ void SplitMdiArea::testAutoUnsplit(QMdiArea *pArea)
 
     if (active == pane || !m_panes.contains(active)) {
         m_activePane = 0;
-        if (QMdiSubWindow *w = m_panes[0]->activeSubWindow())
+        if (QMdiSubWindow *w = activeOfPane(m_panes[0]))
             setActiveSubWindow(w);
     } else {
         m_activePane = m_panes.indexOf(active);
@@ -400,6 +410,12 @@ void SplitMdiArea::setActiveSubWindow(QMdiSubWindow *pWindow)
     if (!pWindow) {
         for (DropMdiArea *pane : qAsConst(m_panes))
             pane->setActiveSubWindow(nullptr);
+        // Panes that had nothing active (a hidden area) report nothing.
+        if (m_announced) {
+            m_lastActivated = nullptr;
+            m_announced = false;
+            emit subWindowActivated(nullptr);
+        }
         return;
     }
     DropMdiArea *pane = paneOf(pWindow);
@@ -526,7 +542,7 @@ bool SplitMdiArea::eventFilter(QObject *pObj, QEvent *pEvent)
         auto *mouse = static_cast<QMouseEvent *>(pEvent);
         if (pEvent->type() == QEvent::MouseButtonPress) {
             if (mouse->button() == Qt::LeftButton) {
-                if (QMdiSubWindow *w = pane->activeSubWindow())
+                if (QMdiSubWindow *w = activeOfPane(pane))
                     setActiveSubWindow(w);
                 m_pressedTab = -1;
             }
@@ -535,7 +551,7 @@ bool SplitMdiArea::eventFilter(QObject *pObj, QEvent *pEvent)
                 m_pressedTab = -1;
         } else if ((mouse->buttons() & Qt::LeftButton) && m_tabDragEnabled && m_pressedTab >= 0 &&
                    !bar->rect().contains(mouse->pos())) {
-            if (QMdiSubWindow *w = pane->activeSubWindow())
+            if (QMdiSubWindow *w = activeOfPane(pane))
                 setActiveSubWindow(w);
             if (tabDragAllowed(numAreas(), bar->count(), canSplit()))
                 startTabDrag(pane, bar, mouse);

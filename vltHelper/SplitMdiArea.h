@@ -122,6 +122,7 @@ private:
     // at most depth levels; null when none.
     QSplitter *firstSplitAncestor(QWidget *widget) const;
     DropMdiArea *paneOf(QMdiSubWindow *window) const;
+    QMdiSubWindow *activeOfPane(QMdiArea *pane) const;
     DropMdiArea *paneOfTabBar(QTabBar *bar) const;
     void queueAutoUnsplit(QMdiArea *pane);
     void activateRelative(int step);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDrag>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 #include <ostream>
@@ -885,6 +887,86 @@ TEST(DropMdiAreaPerformNothing, NoActiveWindowNoDrop)
     }
     EXPECT_EQ(area->numAreas(), 1);
     EXPECT_EQ(structure.count(), 0);
+}
+
+// ---------------------------------------------------------------- a real drag
+
+// Offscreen, QDrag::exec returns at once; on a real display (Xvfb) the drag
+// runs its own loop, which takes input from the window system. The input comes
+// from timers through the window-system interface, as the X server's would.
+TEST(SplitMdiAreaRealDrag, TabDroppedOnTheLowerLeftQuadrantSplitsItsPane)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a real display: run under Xvfb with QT_QPA_PLATFORM=xcb";
+    auto area = makeArea(5);
+    addWindow(area.get(), "a");
+    QMdiSubWindow *b = addWindow(area.get(), "b");
+    QCoreApplication::processEvents();
+    DropMdiArea *pane = area->panes()[0];
+    QTabBar *bar = DropMdiArea::tabBarOf(pane);
+    ASSERT_EQ(bar->count(), 2);
+    QWindow *window = area->windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    const QPoint tab = bar->tabRect(1).center();
+    const QPoint target = QPoint(pane->width() / 4, pane->height() * 3 / 4);
+    const QPoint targetInWindow = pane->mapTo(area.get(), target);
+    const auto systemMove = [&](const QPoint &inWindow, Qt::MouseButtons buttons, Qt::MouseButton button,
+                                QEvent::Type type) {
+        QWindowSystemInterface::handleMouseEvent(window, inWindow, window->mapToGlobal(inWindow), buttons, button,
+                                                 type);
+    };
+
+    // Seen while the drag is over the pane.
+    int positionSeen = -2;
+    QRect indicatorSeen;
+    QSize paneSizeSeen;
+    QString indicatorStyle;
+    bool cancelled = false;
+    QTimer::singleShot(100, [&] { systemMove(targetInWindow, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove); });
+    QTimer::singleShot(200, [&] {
+        systemMove(targetInWindow + QPoint(1, 1), Qt::LeftButton, Qt::NoButton, QEvent::MouseMove);
+    });
+    QTimer::singleShot(400, [&] {
+        positionSeen = pane->dropPosition();
+        paneSizeSeen = pane->size();
+        if (pane->indicator()) {
+            indicatorSeen = pane->indicator()->geometry();
+            indicatorStyle = pane->indicator()->styleSheet();
+        }
+        systemMove(targetInWindow + QPoint(1, 1), Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    });
+    // Never hang: a drag that did not take the input is cancelled.
+    QTimer::singleShot(5000, [&] {
+        cancelled = true;
+        QDrag::cancel();
+    });
+
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, tab);
+    EXPECT_EQ(area->activeSubWindow(), b);
+    // Out of the tab bar with the button held: the drag starts and runs its loop.
+    const QPoint outside(tab.x(), bar->height() + 40);
+    QMouseEvent move(QEvent::MouseMove, outside, bar->mapToGlobal(outside), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    settle();
+    QTest::qWait(50);
+    settle();
+
+    ASSERT_FALSE(cancelled) << "the drag did not receive the window system's input";
+    EXPECT_EQ(positionSeen, DropMdiArea::DROP_BOTTOM);
+    EXPECT_EQ(indicatorSeen, DropMdiArea::indicatorRect(DropMdiArea::DROP_BOTTOM, paneSizeSeen));
+    EXPECT_EQ(indicatorStyle, "background: #400000ff;");
+    ASSERT_EQ(area->numAreas(), 2);
+    EXPECT_EQ(b->mdiArea(), area->panes()[1]);
+    EXPECT_EQ(area->activeSubWindow(), b);
+    auto *s = qobject_cast<QSplitter *>(area->panes()[1]->parentWidget());
+    while (s && s->count() == 1)
+        s = qobject_cast<QSplitter *>(s->parentWidget());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->orientation(), Qt::Vertical);
+    EXPECT_EQ(pane->indicator(), nullptr) << "the indicator goes with the drag";
+    ASSERT_TRUE(structureHolds(area.get(), {}));
 }
 
 } // namespace
