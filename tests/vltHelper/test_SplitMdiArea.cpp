@@ -375,6 +375,7 @@ TEST_P(SplitMdiAreaAutoUnsplit, EmptiedPaneGoesOnTheNextTurn)
     QMdiSubWindow *expected = how == "move" ? leave.data() : stay;
     EXPECT_EQ(area->activeSubWindow(), expected);
     EXPECT_TRUE(expected->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == expected);
+    EXPECT_TRUE(DropMdiArea::tabBarOf(area->panes()[0])->property("activeArea").toBool());
     ASSERT_TRUE(structureHolds(area.get(), {}));
 }
 
