@@ -809,6 +809,72 @@ TEST(DropMdiAreaDrag, DataStartAndRefusal)
     EXPECT_EQ(DropMdiArea::indicatorColour().name(QColor::HexArgb), "#400000ff");
 }
 
+// Whether pressing a tab and leaving the tab bar with the button held starts a
+// drag, through the area's filter of the tab bar. Offscreen the drag returns at
+// once; the drag object stays until the event loop deletes it.
+struct StartCase
+{
+    const char *name;
+    int tabs;
+    bool secondPane;
+    bool dragEnabled;
+    bool onTab;   // the press hits a tab (else beside the tabs)
+    bool leave;   // the pointer leaves the tab bar
+    bool started;
+};
+
+void PrintTo(const StartCase &c, std::ostream *os) { *os << c.name; }
+
+class SplitMdiAreaDragStart : public ::testing::TestWithParam<StartCase>
+{
+};
+
+TEST_P(SplitMdiAreaDragStart, OnlyWithSomewhereToGo)
+{
+    const StartCase &c = GetParam();
+    auto area = makeArea(5);
+    area->setTabDragEnabled(c.dragEnabled);
+    QMdiSubWindow *last = nullptr;
+    for (int i = 0; i < c.tabs; ++i)
+        last = addWindow(area.get(), QString("t%1").arg(i));
+    last->widget()->setAcceptDrops(true);
+    if (c.secondPane) {
+        QMdiArea *other = area->split(Qt::Horizontal);
+        addWindow(area.get(), "other", other);
+        area->setActiveSubWindow(area->panes()[0]->subWindowList().first());
+    }
+    QCoreApplication::processEvents();
+    DropMdiArea *pane = area->panes()[0];
+    QTabBar *bar = DropMdiArea::tabBarOf(pane);
+    const int tab = c.tabs - 1;
+    const QPoint press = c.onTab ? bar->tabRect(tab).center() : QPoint(bar->width() - 2, bar->height() / 2);
+    ASSERT_TRUE(c.onTab || bar->tabAt(press) < 0);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, press);
+    const QPoint to = c.leave ? QPoint(press.x(), bar->height() + 40) : press + QPoint(3, 0);
+    QMouseEvent move(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    EXPECT_EQ(!pane->findChildren<QDrag *>(QString(), Qt::FindDirectChildrenOnly).isEmpty(), c.started);
+    if (c.onTab) {
+        EXPECT_EQ(area->activeSubWindow(), last) << "the pressed tab's window is the active one";
+    }
+    // Drops inside the panes are back as they were.
+    EXPECT_TRUE(last->widget()->acceptDrops());
+    EXPECT_EQ(pane->dropPosition(), -1);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
+    settle();
+    EXPECT_EQ(area->numAreas(), c.secondPane ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitMdiAreaDragStart,
+    ::testing::Values(StartCase{"onePaneOneTab", 1, false, true, true, true, false},
+                      StartCase{"onePaneTwoTabs", 2, false, true, true, true, true},
+                      StartCase{"twoPanesOneTab", 1, true, true, true, true, true},
+                      StartCase{"dragSwitchedOff", 2, false, false, true, true, false},
+                      StartCase{"insideTheTabBar", 2, false, true, true, false, false},
+                      StartCase{"pressBesideTheTabs", 2, false, true, false, true, false}),
+    [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
+
 struct PerformCase
 {
     const char *name;
