@@ -21,6 +21,8 @@
 #include <QVector>
 
 #include "gui/GuiDocAccess.h"
+// Complete here: the window dialog and other users call the area like a QMdiArea.
+#include "vltHelper/SplitMdiArea.h"
 
 class AbstractDoc;
 class AbstractView;
@@ -28,9 +30,6 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
-namespace VltHelper {
-class SplitMdiArea;
-}
 
 class GuiDocManager : public QObject, public GuiDocAccess
 {

@@ -413,7 +413,8 @@ TEST_F(GuiDocManagerTest, SplitActionsMakePanesAndReportTheirNumber)
     QSignalSpy numPanes(docs, &GuiDocManager::si_numSplitAreasChanged);
     QSignalSpy currChanged(docs, &GuiDocManager::si_currViewChanged);
     const auto paneOf = [&](AbstractView *view) {
-        return area->panes().indexOf(qobject_cast<VltHelper::DropMdiArea *>(GuiDocManager::subWindowOf(view)->mdiArea()));
+        auto *pane = qobject_cast<VltHelper::DropMdiArea *>(GuiDocManager::subWindowOf(view)->mdiArea());
+        return area->panes().indexOf(pane);
     };
 
     docs->action(GuiDocManager::ACT_WINDOW_SPLIT_H)->trigger();
