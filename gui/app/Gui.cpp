@@ -7,6 +7,7 @@
 
 #include "CBackgrWorkGroupDlg.h"
 #include "CBackgrWorkProtDlg.h"
+#include "ConfigManager.h"
 #include "ConstIdentity.h"
 #include "GuiDocManager.h"
 #include "IconManager.h"
@@ -33,6 +34,7 @@ Gui::Gui()
     new IconManager(&m_iconManager);
     new StyleManager(&m_styleManager, m_iconManager);
     new GuiDocManager(&m_guiDocManager);
+    new ConfigManager(&m_configManager);
 
     QApplication::setWindowIcon(m_iconManager->prgIcon());
     setSoundModuleIcons();
@@ -40,6 +42,7 @@ Gui::Gui()
     MainWindow::Parts parts;
     parts.docManager = theKernel ? theKernel->docManager() : nullptr;
     parts.guiDocManager = m_guiDocManager;
+    parts.configActions = [this](int index) { return m_configManager ? m_configManager->action(index) : nullptr; };
     parts.styleManager = m_styleManager;
     parts.gui = this;
     parts.isStartScreenVisible = [this] { return m_startScreenVisible; };
@@ -68,6 +71,7 @@ Gui::Gui()
 Gui::~Gui()
 {
     delete m_mainWindow;
+    delete m_configManager;
     // The remote, help, program, configuration, edit and display managers go
     // here, in this order, once they join.
     delete m_guiDocManager;
@@ -79,6 +83,7 @@ Gui::~Gui()
 IconManager *Gui::iconManager() const { return m_iconManager; }
 StyleManager *Gui::styleManager() const { return m_styleManager; }
 GuiDocManager *Gui::guiDocManager() const { return m_guiDocManager; }
+ConfigManager *Gui::configManager() const { return m_configManager; }
 MainWindow *Gui::mainWindow() const { return m_mainWindow; }
 
 void Gui::setStartScreenVisible(bool visible)

@@ -59,10 +59,10 @@ public:
     IconManager *iconManager() const;
     StyleManager *styleManager() const;
     GuiDocManager *guiDocManager() const;
+    ConfigManager *configManager() const;
     // Not joined yet: null.
     DisplayManager *displayManager() const { return nullptr; }
     EditManager *editManager() const { return nullptr; }
-    ConfigManager *configManager() const { return nullptr; }
     PrgManager *prgManager() const { return nullptr; }
     HelpManager *helpManager() const { return nullptr; }
     RemoteManager *remoteManager() const { return nullptr; }
@@ -106,6 +106,7 @@ private:
     QPointer<IconManager> m_iconManager;
     QPointer<StyleManager> m_styleManager;
     QPointer<GuiDocManager> m_guiDocManager;
+    QPointer<ConfigManager> m_configManager;
     QPointer<MainWindow> m_mainWindow;
     QTimer *m_timer = nullptr;
     bool m_startScreenVisible = true;
