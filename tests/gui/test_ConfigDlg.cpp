@@ -323,6 +323,52 @@ TEST_F(ConfigManagerTest, CancelAfterChangesOnBothPagesChangesNothing)
     EXPECT_EQ(storeBytes(), bytesBefore);
 }
 
+// Values of the wrong kind in the store: the flags read as the store's bool
+// reading gives them (plainly no bool: the default), the device as text, the
+// page falls back to the first; the dialog works and OK stores sound values.
+class ConfigManagerDamagedStore : public ConfigManagerTest
+{
+protected:
+    void beforeGui() override
+    {
+        ConfigManagerTest::beforeGui();
+        QSettings store;
+        store.setValue("app/config/allowSeveralInstances", "banana");
+        store.setValue("app/config/useSystemProxy", QStringList{"1", "2"});
+        store.setValue("kernel/soundManager/config/waveOutDev", QStringList{"Left", "Right"});
+        store.setValue("gui/dialogs/ConfigDlg/currentTab", QStringList{"ConfigPlaybackPage", "x"});
+        store.sync();
+        theApp->readMySettings();
+    }
+};
+
+TEST_F(ConfigManagerDamagedStore, TheDialogOpensOnTheFirstPageAndStillWorks)
+{
+    EXPECT_EQ(theApp->config(), AppConfig());
+    const QString device = sound()->config().waveOutDev;
+    QString page, selected;
+    QStringList devices;
+    EXPECT_TRUE(runDialog("", [&](ConfigDlg *dlg) {
+        page = currentPage(dlg);
+        auto *box = child<QComboBox>(dlg, "cbWaveDev");
+        devices = comboTexts(box);
+        selected = box->currentText();
+        child<QCheckBox>(dlg, "chkProxy")->click();
+        press(dlg, QDialogButtonBox::Ok);
+    }));
+    EXPECT_EQ(page, EXPERT);
+    // Whatever the device reads as, exactly one entry shows it.
+    if (device.isEmpty())
+        EXPECT_EQ(selected, "[Standardgerät]");
+    else
+        EXPECT_EQ(selected, device);
+    EXPECT_EQ(devices.count(selected), 1);
+    EXPECT_TRUE(theApp->config().useSystemProxy);
+    theApp->writeSettings();
+    EXPECT_EQ(storedValue("app/config/useSystemProxy").toString(), "true");
+    EXPECT_EQ(storedValue("gui/dialogs/ConfigDlg/currentTab").toString(), EXPERT);
+}
+
 TEST_F(ConfigManagerTest, ModuleButtonsCallTheModuleWithThePageAndLeaveTheRecord)
 {
     SoundManagConfig before;
@@ -428,6 +474,8 @@ struct StoredPageCase
     QString entry;
 };
 
+void PrintTo(const StoredPageCase &c, std::ostream *os) { *os << c.name; }
+
 class ConfigDlgOpens : public ConfigDlgTest, public ::testing::WithParamInterface<StoredPageCase>
 {
 };
@@ -474,6 +522,8 @@ struct ChoiceCase
     const char *entry;
 };
 
+void PrintTo(const ChoiceCase &c, std::ostream *os) { *os << c.name; }
+
 class ConfigDlgChoice : public ConfigDlgTest, public ::testing::WithParamInterface<ChoiceCase>
 {
 };
@@ -518,6 +568,8 @@ struct HelpCase
     const char *target;
 };
 
+void PrintTo(const HelpCase &c, std::ostream *os) { *os << c.name; }
+
 class ConfigDlgHelp : public ConfigDlgTest, public ::testing::WithParamInterface<HelpCase>
 {
 };
@@ -550,6 +602,8 @@ struct ExpertCase
     bool proxy;
     bool proxyAtStart;
 };
+
+void PrintTo(const ExpertCase &c, std::ostream *os) { *os << c.name; }
 
 class ConfigExpertPageTest : public ::testing::TestWithParam<ExpertCase>
 {
@@ -704,6 +758,8 @@ struct DeviceListCase
     QStringList entries;
     int selected; // in the combo box, after "[Standardgerät]"
 };
+
+void PrintTo(const DeviceListCase &c, std::ostream *os) { *os << c.name; }
 
 class ConfigPlaybackPageDevices : public ::testing::TestWithParam<DeviceListCase>
 {
