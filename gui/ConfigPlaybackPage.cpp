@@ -103,7 +103,12 @@ ConfigPlaybackPage::ConfigPlaybackPage(VltHelper::GuiDataSync *sync, SoundManagC
 
 QStringList ConfigPlaybackPage::deviceEntries(const QStringList &systemDevices, const QString &configured)
 {
-    QStringList entries = systemDevices;
+    // A device without a name (some sound systems list one) could not be told
+    // from the default entry, whose data is empty as well.
+    QStringList entries;
+    for (const QString &name : systemDevices)
+        if (!name.isEmpty())
+            entries << name;
     if (!configured.isEmpty() && !systemDevices.contains(configured, Qt::CaseSensitive))
         entries << configured;
     return entries;

@@ -22,7 +22,7 @@ public:
     ~ConfigPlaybackPage() override;
 
     // The device list after the system's default entry: the system's devices
-    // in its order, then the configured device when it is not empty and not
+    // in its order (without empty names), then the configured device when it is not empty and not
     // among them (names compare case-sensitively).
     static QStringList deviceEntries(const QStringList &systemDevices, const QString &configured);
 

@@ -705,7 +705,8 @@ TEST_F(ConfigPlaybackPageTest, TheListHoldsTheDefaultTheSystemsDevicesAndAVanish
         VltHelper::GuiDataSync sync;
         ConfigPlaybackPage page(&sync, &config);
         auto *box = child<QComboBox>(&page, "cbWaveDev");
-        EXPECT_EQ(comboTexts(box), QStringList{"[Standardgerät]"} + devices + c.extra);
+        EXPECT_EQ(comboTexts(box),
+                  QStringList{"[Standardgerät]"} + ConfigPlaybackPage::deviceEntries(devices, QString()) + c.extra);
         EXPECT_EQ(box->itemData(0).toString(), QString());
         EXPECT_EQ(box->currentText(), c.selected);
         EXPECT_EQ(box->currentData().toString(), c.configured);
@@ -766,7 +767,7 @@ class ConfigPlaybackPageDevices : public ::testing::TestWithParam<DeviceListCase
 };
 
 // Lists the machine cannot be made to offer: none, a name twice, names that
-// differ only in case.
+// differ only in case, an empty name.
 TEST_P(ConfigPlaybackPageDevices, EntriesAndTheOneSelected)
 {
     const DeviceListCase &c = GetParam();
@@ -787,7 +788,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceListCase{"Present", {"A", "Speakers"}, "Speakers", {"A", "Speakers"}, 2},
                       DeviceListCase{"Twice", {"Speakers", "B", "Speakers"}, "Speakers", {"Speakers", "B", "Speakers"}, 1},
                       DeviceListCase{"Vanished", {"A", "B"}, "Speakers", {"A", "B", "Speakers"}, 3},
-                      DeviceListCase{"OtherCase", {"speakers"}, "Speakers", {"speakers", "Speakers"}, 2}),
+                      DeviceListCase{"OtherCase", {"speakers"}, "Speakers", {"speakers", "Speakers"}, 2},
+                      DeviceListCase{"EmptyName", {"A", "", "B"}, "", {"A", "B"}, 0}),
     [](const ::testing::TestParamInfo<DeviceListCase> &i) { return std::string(i.param.name); });
 
 } // namespace
