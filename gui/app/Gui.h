@@ -63,8 +63,8 @@ public:
     DisplayManager *displayManager() const { return nullptr; }
     EditManager *editManager() const { return nullptr; }
     ConfigManager *configManager() const { return nullptr; }
-    PrgManager *prgManager() const { return nullptr; }
-    HelpManager *helpManager() const { return nullptr; }
+    PrgManager *prgManager() const;
+    HelpManager *helpManager() const;
     RemoteManager *remoteManager() const { return nullptr; }
     MainWindow *mainWindow() const;
 
@@ -106,6 +106,8 @@ private:
     QPointer<IconManager> m_iconManager;
     QPointer<StyleManager> m_styleManager;
     QPointer<GuiDocManager> m_guiDocManager;
+    QPointer<PrgManager> m_prgManager;
+    QPointer<HelpManager> m_helpManager;
     QPointer<MainWindow> m_mainWindow;
     QTimer *m_timer = nullptr;
     bool m_startScreenVisible = true;
