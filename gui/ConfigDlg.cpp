@@ -16,6 +16,8 @@
 #include "gui/ConfigExpertPage.h"
 #include "gui/ConfigPlaybackPage.h"
 #include "gui/HelpRequests.h"
+#include "gui/app/Gui.h"
+#include "gui/managers/HelpManager.h"
 #include "gui/managers/ConfigManager.h"
 #include "vltHelper/GuiDataSync.h"
 
@@ -173,5 +175,8 @@ void ConfigDlg::on_help()
         if (!entryTarget.isEmpty())
             target = entryTarget;
     }
-    openHelpTarget(target);
+    if (HelpManager *help = theGui ? theGui->helpManager() : nullptr)
+        help->openTarget(target);
+    else
+        openHelpTarget(target);
 }

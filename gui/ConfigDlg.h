@@ -46,6 +46,8 @@ public slots:
     // The entry's page on the next turn of the event loop, so that choosing a
     // header moves the selection to the page entry below it.
     void on_liPages(QListWidgetItem *pItem);
+    // The current entry's help target, else the dialog's, through the help
+    // manager (the GUI's help requests while there is none).
     void on_help();
 
 private:

@@ -1,8 +1,9 @@
 // The program's settings: the action and its dialog on the running program
 // (application object, kernel with the recording test module as the sound
-// module, GUI), the dialog's page list and remembered page, the expert page's
-// restart hint, the playback page's device list on a PulseAudio null sink, and
-// what OK and Cancel leave in the records and in the settings file.
+// module, GUI with the help manager and a fake help viewer), the dialog's
+// page list and remembered page, the expert page's restart hint, the playback
+// page's device list on a PulseAudio null sink, and what OK and Cancel leave
+// in the records and in the settings file.
 #include "gui/ConfigDlg.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <memory>
 
+#include "FakeHelpViewer.h"
 #include "GuiFixture.h"
 #include "PulseNullSink.h"
 #include "VltTuneSupport.h"
@@ -40,6 +42,8 @@
 #include "kernel/sound/SoundManagConfig.h"
 #include "kernel/sound/SoundManager.h"
 #include "gui/managers/ConfigManager.h"
+#include "gui/managers/HelpManager.h"
+#include "vltHelper/QtAssistant.h"
 #include "vltHelper/GuiDataSync.h"
 
 using namespace testing::marisco;
@@ -321,6 +325,27 @@ TEST_F(ConfigManagerTest, CancelAfterChangesOnBothPagesChangesNothing)
     EXPECT_FALSE(theApp->config().useSystemProxy);
     EXPECT_EQ(sound()->config(), soundBefore);
     EXPECT_EQ(storeBytes(), bytesBefore);
+}
+
+TEST_F(ConfigManagerTest, HelpOpensTheCurrentEntrysTargetInTheViewer)
+{
+    HelpManager *help = gui->helpManager();
+    ASSERT_NE(help, nullptr);
+    FakeHelpViewer viewer(dir);
+    help->assistant()->setDir(FakeHelpViewer::dir());
+    help->assistant()->setProgramName(FakeHelpViewer::programName());
+    EXPECT_FALSE(runDialog(PLAYBACK, [](ConfigDlg *dlg) {
+        press(dlg, QDialogButtonBox::Help);
+        auto *list = child<QListWidget>(dlg, "liPages");
+        const bool wasBlocked = list->blockSignals(true);
+        list->setCurrentItem(nullptr);
+        list->blockSignals(wasBlocked);
+        press(dlg, QDialogButtonBox::Help);
+        press(dlg, QDialogButtonBox::Cancel);
+    }));
+    ASSERT_TRUE(viewer.waitForCommand("setSource " + HelpManager::helpAddress("config")));
+    EXPECT_EQ(viewer.commands(), (QStringList{"setSource " + HelpManager::helpAddress("configPlayback"),
+                                              "setSource " + HelpManager::helpAddress("config")}));
 }
 
 // Values of the wrong kind in the store: the flags read as the store's bool
