@@ -130,7 +130,7 @@ ConfigDlg::~ConfigDlg()
 {
     if (QWidget *page = ui->wiBase->currentWidget())
         settings->setValue(KEY_CURRENT_TAB, page->objectName());
-    // The pages go with the dialog's children; the binding forgets them as they go.
+    // The binding first: the pages go later with the stack and never call it.
     delete sync;
     delete ui;
 }
