@@ -7,10 +7,13 @@
 
 #include "CBackgrWorkGroupDlg.h"
 #include "CBackgrWorkProtDlg.h"
+#include "ConfigManager.h"
 #include "ConstIdentity.h"
 #include "DisplayManager.h"
 #include "GuiDocManager.h"
+#include "HelpManager.h"
 #include "IconManager.h"
+#include "PrgManager.h"
 #include "StyleManager.h"
 #include "ToolsGui.h"
 #include "gui/app/App.h"
@@ -29,12 +32,15 @@ Gui::Gui()
     VoiceValuesUserData::registerMetaType();
     m_startScreenVisible = true;
 
-    // The edit, configuration, program and help managers follow the display
-    // manager in this order once they join.
+    // The edit manager comes between the display manager and the configuration
+    // manager once it joins.
     new IconManager(&m_iconManager);
     new StyleManager(&m_styleManager, m_iconManager);
     new GuiDocManager(&m_guiDocManager);
     new DisplayManager(&m_displayManager);
+    new ConfigManager(&m_configManager);
+    new PrgManager(&m_prgManager);
+    new HelpManager(&m_helpManager);
 
     QApplication::setWindowIcon(m_iconManager->prgIcon());
     setSoundModuleIcons();
@@ -42,14 +48,17 @@ Gui::Gui()
     MainWindow::Parts parts;
     parts.docManager = theKernel ? theKernel->docManager() : nullptr;
     parts.guiDocManager = m_guiDocManager;
+    parts.configActions = [this](int index) { return m_configManager ? m_configManager->action(index) : nullptr; };
     parts.styleManager = m_styleManager;
     parts.gui = this;
+    parts.helpActions = [this](int index) { return m_helpManager ? m_helpManager->action(index) : nullptr; };
+    parts.prgActions = [this](int index) { return m_prgManager ? m_prgManager->action(index) : nullptr; };
     parts.isStartScreenVisible = [this] { return m_startScreenVisible; };
     m_mainWindow = new MainWindow(parts);
     // Style the new widgets.
     qApp->setStyleSheet(qApp->styleSheet());
     m_mainWindow->show();
-    // The program manager attaches the online updater here once it joins.
+    m_prgManager->attachUpdater();
 
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &Gui::si_timer);
@@ -70,8 +79,11 @@ Gui::Gui()
 Gui::~Gui()
 {
     delete m_mainWindow;
-    // The remote, help, program, configuration and edit managers go here, in
-    // this order, once they join.
+    // The remote manager goes here once it joins.
+    delete m_helpManager;
+    delete m_prgManager;
+    delete m_configManager;
+    // The edit manager goes here once it joins.
     delete m_displayManager;
     delete m_guiDocManager;
     delete m_styleManager;
@@ -83,6 +95,9 @@ IconManager *Gui::iconManager() const { return m_iconManager; }
 StyleManager *Gui::styleManager() const { return m_styleManager; }
 GuiDocManager *Gui::guiDocManager() const { return m_guiDocManager; }
 DisplayManager *Gui::displayManager() const { return m_displayManager; }
+ConfigManager *Gui::configManager() const { return m_configManager; }
+PrgManager *Gui::prgManager() const { return m_prgManager; }
+HelpManager *Gui::helpManager() const { return m_helpManager; }
 MainWindow *Gui::mainWindow() const { return m_mainWindow; }
 
 void Gui::setStartScreenVisible(bool visible)
@@ -166,8 +181,9 @@ void Gui::on_afterInit3()
 {
     m_chainStep = CHAIN_WELCOME;
     // The sound manager offers its sound-font dialog with soundFontOfferTitle
-    // and soundFontOfferText, and the program manager schedules the updater's
-    // check 100 ms later, once both join.
+    // and soundFontOfferText once it joins.
+    if (m_prgManager)
+        m_prgManager->scheduleUpdateCheck();
 }
 
 void Gui::on_fileOpen(QString sFileName)

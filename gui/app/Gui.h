@@ -60,11 +60,11 @@ public:
     StyleManager *styleManager() const;
     GuiDocManager *guiDocManager() const;
     DisplayManager *displayManager() const;
+    ConfigManager *configManager() const;
+    PrgManager *prgManager() const;
+    HelpManager *helpManager() const;
     // Not joined yet: null.
     EditManager *editManager() const { return nullptr; }
-    ConfigManager *configManager() const { return nullptr; }
-    PrgManager *prgManager() const { return nullptr; }
-    HelpManager *helpManager() const { return nullptr; }
     RemoteManager *remoteManager() const { return nullptr; }
     MainWindow *mainWindow() const;
 
@@ -107,6 +107,9 @@ private:
     QPointer<StyleManager> m_styleManager;
     QPointer<GuiDocManager> m_guiDocManager;
     QPointer<DisplayManager> m_displayManager;
+    QPointer<ConfigManager> m_configManager;
+    QPointer<PrgManager> m_prgManager;
+    QPointer<HelpManager> m_helpManager;
     QPointer<MainWindow> m_mainWindow;
     QTimer *m_timer = nullptr;
     bool m_startScreenVisible = true;

@@ -53,11 +53,11 @@ TEST_F(GuiTest, BuildsItsManagersAndShowsTheMainWindow)
     EXPECT_TRUE(gui->styleManager());
     EXPECT_TRUE(gui->guiDocManager());
     EXPECT_TRUE(gui->displayManager());
+    EXPECT_TRUE(gui->configManager());
+    EXPECT_TRUE(gui->prgManager());
+    EXPECT_TRUE(gui->helpManager());
     // Not joined yet.
     EXPECT_EQ(gui->editManager(), nullptr);
-    EXPECT_EQ(gui->configManager(), nullptr);
-    EXPECT_EQ(gui->prgManager(), nullptr);
-    EXPECT_EQ(gui->helpManager(), nullptr);
     EXPECT_EQ(gui->remoteManager(), nullptr);
     ASSERT_TRUE(gui->mainWindow());
     EXPECT_TRUE(gui->mainWindow()->isVisible());

@@ -17,6 +17,9 @@ struct ProbeCommand
     const char *summary;
     // Gets the arguments after the name; returns the exit code.
     int (*run)(const QStringList &args);
+    // The subcommand makes its own application object (the program's own,
+    // which must be the only one), so main makes none for it.
+    bool makesApplication = false;
 };
 
 // Every subcommand, sorted by name.
@@ -31,6 +34,9 @@ struct ProbeCommandRegistration
 
 #define MARISCO_PROBE_COMMAND(name, arguments, summary, run)                                                           \
     static const ProbeCommandRegistration probeCommandRegistration_##run({name, arguments, summary, run})
+// The same for a subcommand that makes its own application object.
+#define MARISCO_PROBE_APP_COMMAND(name, arguments, summary, run)                                                       \
+    static const ProbeCommandRegistration probeCommandRegistration_##run({name, arguments, summary, run, true})
 
 // ---- what subcommands share
 

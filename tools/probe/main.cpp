@@ -25,6 +25,15 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1) {
+        const ProbeCommand *own = findProbeCommand(QString::fromLocal8Bit(argv[1]));
+        if (own && own->makesApplication) {
+            QStringList rest;
+            for (int i = 2; i < argc; ++i)
+                rest << QString::fromLocal8Bit(argv[i]);
+            return own->run(rest);
+        }
+    }
     QApplication app(argc, argv);
     // The same pictures and numbers on every machine: C locale, Qt's own style,
     // no style sheet.
