@@ -177,7 +177,9 @@ StartSideBar::StartSideBar(QWidget *parent) : QWidget(parent), ui(std::make_uniq
     }
 
     const QString language = App::language();
-    ui->lbInfoPrg->setText(ui->lbInfoPrg->text().arg(APP_SHORT_NAME));
+    const QString prgText = ui->lbInfoPrg->text();
+    if (prgText.contains(QLatin1String("%1")))
+        ui->lbInfoPrg->setText(prgText.arg(APP_SHORT_NAME));
     const struct
     {
         QLabel *label;

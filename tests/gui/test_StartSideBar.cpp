@@ -315,7 +315,7 @@ TEST(StartSideBarProgram, NewsThroughTheSystemProxy)
 
     QProcess program;
     program.setProcessEnvironment(env);
-    program.start(QCoreApplication::applicationDirPath() + "/marisco", {});
+    program.start(QCoreApplication::applicationDirPath() + "/marisco", QStringList());
     ASSERT_TRUE(program.waitForStarted());
     const bool asked = proxy.waitForRequests(1, 60000);
     program.kill();

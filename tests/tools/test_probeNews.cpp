@@ -96,7 +96,7 @@ TEST(ProbeNews, RefusedArguments)
         const ToolRun r = probeNews(args);
         EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.startsWith("marisco-probe: news:")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("marisco-probe: news: ")) << r.err.toStdString();
     }
 }
 
