@@ -170,6 +170,11 @@ struct OffCase
     QStringList hidden;
 };
 
+void PrintTo(const OffCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class StartSideBarTranslation : public ::testing::TestWithParam<OffCase>
 {
 };

@@ -88,6 +88,11 @@ struct DocCase
     QString expected;
 };
 
+void PrintTo(const DocCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class NewsFeedDocument : public ::testing::TestWithParam<DocCase>
 {
 };
@@ -130,6 +135,11 @@ struct DateCase
     QString shown;
 };
 
+void PrintTo(const DateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class NewsFeedDate : public ::testing::TestWithParam<DateCase>
 {
 };
@@ -163,6 +173,11 @@ struct LinkCase
     QByteArray link;
     QString href; // empty: the item is no link
 };
+
+void PrintTo(const LinkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class NewsFeedLink : public ::testing::TestWithParam<LinkCase>
 {
@@ -310,6 +325,11 @@ struct FailCase
     void (*setUp)(FeedServer &server);
 };
 
+void PrintTo(const FailCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class NewsFeedReadFails : public NewsFeedRead, public ::testing::WithParamInterface<FailCase>
 {
 };
@@ -348,6 +368,11 @@ struct RedirectCase
     QByteArray location; // "{base}" stands for http://127.0.0.1:PORT
     QString newPath;     // where the news then come from
 };
+
+void PrintTo(const RedirectCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class NewsFeedRedirect : public NewsFeedRead, public ::testing::WithParamInterface<RedirectCase>
 {
