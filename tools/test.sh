@@ -71,6 +71,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_gui_exportdlg"
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_splitmdi"
 # -- asan: settings dialog (damaged stored page, vanished and doubled devices)
 ASAN_TARGETS="$ASAN_TARGETS test_gui_config"
+# -- asan: news feed and file list (truncated and foreign feeds, lying lengths, endless bodies, redirect loops)
+ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_news"
 TSAN_TARGETS=""
 # -- tsan: sound manager (callbacks on the audio threads while the document is edited)
 TSAN_TARGETS="$TSAN_TARGETS test_sound_manager_threads"
