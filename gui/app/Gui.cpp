@@ -10,6 +10,7 @@
 #include "ConstIdentity.h"
 #include "GuiDocManager.h"
 #include "IconManager.h"
+#include "RemoteManager.h"
 #include "StyleManager.h"
 #include "ToolsGui.h"
 #include "gui/app/App.h"
@@ -68,7 +69,8 @@ Gui::Gui()
 Gui::~Gui()
 {
     delete m_mainWindow;
-    // The remote, help, program, configuration, edit and display managers go
+    delete m_remoteManager;
+    // The help, program, configuration, edit and display managers go
     // here, in this order, once they join.
     delete m_guiDocManager;
     delete m_styleManager;
@@ -80,6 +82,7 @@ IconManager *Gui::iconManager() const { return m_iconManager; }
 StyleManager *Gui::styleManager() const { return m_styleManager; }
 GuiDocManager *Gui::guiDocManager() const { return m_guiDocManager; }
 MainWindow *Gui::mainWindow() const { return m_mainWindow; }
+RemoteManager *Gui::remoteManager() const { return m_remoteManager; }
 
 void Gui::setStartScreenVisible(bool visible)
 {
@@ -143,7 +146,8 @@ void Gui::repolishSenderWidget()
 void Gui::on_afterInit1()
 {
     m_chainStep = CHAIN_REMOTE;
-    // The remote manager starts the command server here once it joins.
+    if (!m_remoteManager)
+        new RemoteManager(&m_remoteManager);
     QTimer::singleShot(AFTER_INIT2_MS, this, &Gui::on_afterInit2);
 }
 

@@ -65,7 +65,8 @@ public:
     ConfigManager *configManager() const { return nullptr; }
     PrgManager *prgManager() const { return nullptr; }
     HelpManager *helpManager() const { return nullptr; }
-    RemoteManager *remoteManager() const { return nullptr; }
+    // Created by the first step of the start-up chain.
+    RemoteManager *remoteManager() const;
     MainWindow *mainWindow() const;
 
     // The last step of the start-up chain that ran.
@@ -106,6 +107,7 @@ private:
     QPointer<IconManager> m_iconManager;
     QPointer<StyleManager> m_styleManager;
     QPointer<GuiDocManager> m_guiDocManager;
+    QPointer<RemoteManager> m_remoteManager;
     QPointer<MainWindow> m_mainWindow;
     QTimer *m_timer = nullptr;
     bool m_startScreenVisible = true;
