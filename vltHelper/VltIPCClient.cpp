@@ -76,6 +76,9 @@ bool VltIPCClient::tryConnect()
 {
     if (m_connected)
         return true;
+    // A connection the server has just closed may still be winding down.
+    if (m_socket->state() != QLocalSocket::UnconnectedState)
+        m_socket->abort();
     m_socket->connectToServer(ipcServerName(m_serverPrg, m_serverVersion), QIODevice::ReadWrite);
     if (m_socket->state() == QLocalSocket::ConnectedState || m_socket->waitForConnected(CONNECT_MS))
         return true;
