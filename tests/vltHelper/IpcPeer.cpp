@@ -7,6 +7,8 @@
 //   MARISCO_IPC_PEER_SERVER   the version it registers and serves (default "8")
 //   MARISCO_IPC_PEER_VERSION  the command version it reports (default 18)
 //   MARISCO_IPC_PEER_RESULT   its result for the open commands (default 0)
+//   MARISCO_IPC_PEER_DIE_ON_OPEN  when 1, it ends without an answer once it has
+//                             copied a file it is asked to open (a crash)
 // Each record line is a JSON object: {"event":"listening","pid":N} once, then
 // {"event":"command","command":N,"args":[...],"types":[...]} per command; a file
 // it is asked to open is copied beside the record ("copy": its path) before it
@@ -20,6 +22,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include "vltHelper/VltIPCServer.h"
 
@@ -84,6 +88,10 @@ int main(int argc, char **argv)
                 const QString file = cmd.args.value(0).toString();
                 const QString copy = QString("%1/received-%2.vltx").arg(g_dir).arg(g_copies++);
                 o["copy"] = QFile::copy(file, copy) ? copy : QString();
+                if (qEnvironmentVariable("MARISCO_IPC_PEER_DIE_ON_OPEN") == "1") {
+                    record(o);
+                    ::_exit(1);
+                }
                 cmd.result = openResult;
                 if (cmd.command == 17 && openResult == 0)
                     cmd.results = {cmd.args.value(1).toString()};

@@ -60,6 +60,7 @@ public:
         qputenv("TMPDIR", m_oldTmp);
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
         qunsetenv("MARISCO_IPC_PEER_DIR");
+        qunsetenv("MARISCO_IPC_PEER_DIE_ON_OPEN");
     }
     IpcWorld(const IpcWorld &) = delete;
     IpcWorld &operator=(const IpcWorld &) = delete;
@@ -72,7 +73,10 @@ public:
         qputenv("MARISCO_IPC_PEER_SERVER", serverVersion.toUtf8());
         qputenv("MARISCO_IPC_PEER_VERSION", QByteArray::number(commandVersion));
         qputenv("MARISCO_IPC_PEER_RESULT", QByteArray::number(openResult));
+        qunsetenv("MARISCO_IPC_PEER_DIE_ON_OPEN");
     }
+    // The next peer ends without an answer to an open command.
+    static void setPeerDiesOnOpen() { qputenv("MARISCO_IPC_PEER_DIE_ON_OPEN", "1"); }
 
     // Starts a peer and waits until it listens (or ends); true when it listens.
     bool startPeer()

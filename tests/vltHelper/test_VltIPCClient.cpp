@@ -91,8 +91,9 @@ TEST_P(VltIPCClientRegistry, InstalledAndFound)
     VltIPCServerEntry entry;
     const bool found = VltIPCClient::findInstalledServer("veltrano", entry, c.includeCurrent);
     EXPECT_EQ(found, c.found != nullptr);
-    if (c.found)
+    if (c.found) {
         EXPECT_EQ(entry.version, QString(c.found));
+    }
     EXPECT_EQ(VltIPCClient::readCurrentVersion("veltrano"), QString(c.current ? c.current : ""));
 }
 

@@ -1,7 +1,8 @@
 // The hand-over of a built score to the notation program, with the peer
 // program of the command-channel tests standing in for it: registered in this
 // test's settings store, running or started from its registered executable,
-// in both command versions, refusing the file, or not there at all. Whatever
+// in both command versions, refusing the file, ending while it opens it, or
+// not there at all. Whatever
 // happens, the temporary score file and its private folder are gone afterwards.
 #include "kernel/recogDoc/RecogExport.h"
 
@@ -68,6 +69,7 @@ struct TransferCase
     const char *error;
     QList<int> commands;
     const char *docName;
+    bool peerDiesOnOpen = false;
 };
 
 class RecogExportTransfer : public ::testing::TestWithParam<TransferCase>
@@ -81,12 +83,15 @@ TEST_P(RecogExportTransfer, HandsOverAndCleansUp)
 {
     const TransferCase &c = GetParam();
     IpcWorld::setPeer("8", c.peerVersion, c.openResult);
+    if (c.peerDiesOnOpen)
+        IpcWorld::setPeerDiesOnOpen();
     if (c.registration == PEER)
         VltHelper::ipcRegisterServer("veltrano", "8", world.peerExe);
     else if (c.registration == GONE_PATH)
         VltHelper::ipcRegisterServer("veltrano", "8", world.tmpDir + "/uninstalled/veltrano");
-    if (c.peerRunning)
+    if (c.peerRunning) {
         ASSERT_TRUE(world.startPeer());
+    }
 
     Stavira lib;
     Score score;
@@ -136,6 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"Version18WithoutTitle", PEER, true, 18, 0, "", true, "", {0, 17, 14}, "Marisco-Import"},
         TransferCase{"PositiveResult", PEER, true, 18, 3, "Etüde", false,
                      "Unbekannter Fehler bei der Übernahme nach Veltrano.", {0, 17}, "Etüde"},
+        // The program ends while it has the file: the client's text, and the
+        // file is gone all the same.
+        TransferCase{"PeerLostDuringOpen", PEER, true, 18, 0, "Etüde", false,
+                     "Fehler beim Empfangen der Antwort von IPC-Server 'veltrano 8': Die Verbindung wurde getrennt.",
+                     {0, 17}, "Etüde", true},
         TransferCase{"NothingRegistered", NONE, false, 18, 0, "Etüde", false, NOT_INSTALLED, {}, ""},
         TransferCase{"RegisteredPathGone", GONE_PATH, false, 18, 0, "Etüde", false, NOT_INSTALLED, {}, ""}),
     [](const ::testing::TestParamInfo<TransferCase> &i) { return std::string(i.param.name); });
