@@ -23,6 +23,7 @@
 #include "gui/app/Gui.h"
 #include "gui/GuiRecogDocCom.h"
 #include "gui/MainWindow.h"
+#include "gui/WindowDlg.h"
 #include "gui/recogDoc/RecogExportDlg.h"
 #include "gui/views/AbstractView.h"
 #include "gui/views/RecogView.h"
@@ -369,8 +370,11 @@ void GuiDocManager::on_windowSplitV() { on_windowSplitH(); }
 
 void GuiDocManager::on_windowUnsplit() {}
 
-// The window list dialog joins later; its action stays disabled until then.
-void GuiDocManager::on_windowDlg() {}
+void GuiDocManager::on_windowDlg()
+{
+    WindowDlg dlg(this, dialogParent());
+    dlg.exec();
+}
 
 void GuiDocManager::on_window()
 {
@@ -409,8 +413,7 @@ void GuiDocManager::updateActions()
     m_actions[ACT_WINDOW_SPLIT_H]->setEnabled(false);
     m_actions[ACT_WINDOW_SPLIT_V]->setEnabled(false);
     m_actions[ACT_WINDOW_UNSPLIT]->setEnabled(false);
-    // The window list dialog joins later.
-    m_actions[ACT_WINDOW_DLG]->setEnabled(false);
+    m_actions[ACT_WINDOW_DLG]->setEnabled(!m_splitArea->subWindowList().isEmpty());
     updateRecentFileActions();
     updateWindowActions();
 }

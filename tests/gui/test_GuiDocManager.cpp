@@ -101,7 +101,7 @@ TEST_F(GuiDocManagerTest, ActionsCarryTheirTextsKeysAndRules)
                                                   false, false}));
     ASSERT_TRUE(docs->openFile(recording));
     EXPECT_EQ(enabledStates(docs), (QVector<bool>{true, true, true, true, true, true, true, false, false,
-                                                  false, false}));
+                                                  false, true}));
 }
 
 // The score export opens the dialog on the current project; the accepted
