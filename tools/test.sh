@@ -73,6 +73,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_splitmdi"
 ASAN_TARGETS="$ASAN_TARGETS test_gui_config"
 # -- asan: news feed and file list (truncated and foreign feeds, lying lengths, endless bodies, redirect loops)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_news"
+# -- asan: command channel (lengths beyond the cap, lying counts, nested and foreign values, lost and hanging peers)
+ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_ipc"
 TSAN_TARGETS=""
 # -- tsan: sound manager (callbacks on the audio threads while the document is edited)
 TSAN_TARGETS="$TSAN_TARGETS test_sound_manager_threads"

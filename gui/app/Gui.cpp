@@ -14,6 +14,7 @@
 #include "HelpManager.h"
 #include "IconManager.h"
 #include "PrgManager.h"
+#include "RemoteManager.h"
 #include "StyleManager.h"
 #include "ToolsGui.h"
 #include "gui/app/App.h"
@@ -79,7 +80,7 @@ Gui::Gui()
 Gui::~Gui()
 {
     delete m_mainWindow;
-    // The remote manager goes here once it joins.
+    delete m_remoteManager;
     delete m_helpManager;
     delete m_prgManager;
     delete m_configManager;
@@ -99,6 +100,7 @@ ConfigManager *Gui::configManager() const { return m_configManager; }
 PrgManager *Gui::prgManager() const { return m_prgManager; }
 HelpManager *Gui::helpManager() const { return m_helpManager; }
 MainWindow *Gui::mainWindow() const { return m_mainWindow; }
+RemoteManager *Gui::remoteManager() const { return m_remoteManager; }
 
 void Gui::setStartScreenVisible(bool visible)
 {
@@ -162,7 +164,8 @@ void Gui::repolishSenderWidget()
 void Gui::on_afterInit1()
 {
     m_chainStep = CHAIN_REMOTE;
-    // The remote manager starts the command server here once it joins.
+    if (!m_remoteManager)
+        new RemoteManager(&m_remoteManager);
     QTimer::singleShot(AFTER_INIT2_MS, this, &Gui::on_afterInit2);
 }
 

@@ -65,7 +65,8 @@ public:
     HelpManager *helpManager() const;
     // Not joined yet: null.
     EditManager *editManager() const { return nullptr; }
-    RemoteManager *remoteManager() const { return nullptr; }
+    // Created by the first step of the start-up chain.
+    RemoteManager *remoteManager() const;
     MainWindow *mainWindow() const;
 
     // The last step of the start-up chain that ran.
@@ -110,6 +111,7 @@ private:
     QPointer<ConfigManager> m_configManager;
     QPointer<PrgManager> m_prgManager;
     QPointer<HelpManager> m_helpManager;
+    QPointer<RemoteManager> m_remoteManager;
     QPointer<MainWindow> m_mainWindow;
     QTimer *m_timer = nullptr;
     bool m_startScreenVisible = true;

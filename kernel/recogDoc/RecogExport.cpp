@@ -1,5 +1,6 @@
 #include "kernel/recogDoc/RecogExport.h"
 
+#include "ConstIdentity.h"
 #include "Rounding.h"
 #include "Stavira.h"
 #include "StaviraDoc.h"
@@ -7,11 +8,15 @@
 #include "kernel/Kernel.h"
 #include "kernel/recogDoc/RecogDoc.h"
 #include "kernel/recogDoc/VoiceTable.h"
+#include "vltHelper/VltIPCVeltranoClient.h"
 #include "wave/QuantVoices.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <mutex>
@@ -88,6 +93,16 @@ void insertPageText(StaviraDoc &doc, const QString &text, int fontSize, int weig
     props.x = x;
     props.y = y;
     obj->setProps(props, QString());
+}
+
+// The first "temp" + n + ".vltx" in the folder that does not exist.
+QString uniqueTempScorePath(const QString &dir)
+{
+    for (int n = 0;; ++n) {
+        const QString path = QStringLiteral("%1/temp%2.vltx").arg(dir).arg(n);
+        if (!QFileInfo::exists(path))
+            return path;
+    }
 }
 
 } // namespace
@@ -309,5 +324,50 @@ bool RecogExport::exportToFile(StaviraView *view, QString &error)
         error = m_lib->lastError();
         return false;
     }
+    return true;
+}
+
+bool RecogExport::transferToNotationProgram(QString &error)
+{
+    if (!m_exportDoc || !layoutEquals(m_builtSettings, m_settings)) {
+        error = tr("Interner Fehler: Export-Dokument ist nicht auf dem neuesten Stand.");
+        return false;
+    }
+    using VltHelper::VltIPCVeltranoClient;
+    VltHelper::VltIPCServerEntry entry;
+    if (!VltIPCVeltranoClient::findInstalledServer(VltIPCVeltranoClient::PROGRAM, entry, false)) {
+        error = tr("Fehler: Es ist kein Veltrano installiert (benötigt wird Version 8 oder höher).");
+        return false;
+    }
+    VltIPCVeltranoClient client(entry.version);
+    if (!client.ensureConnected(TRANSFER_CONNECT_SEC)) {
+        error = client.lastError();
+        return false;
+    }
+    const QString docName = m_settings.title.isEmpty() ? tr("%1-Import").arg(APP_SHORT_NAME) : m_settings.title;
+
+    // A folder of our own (mode 0700): in the shared temporary folder another
+    // user could plant the file's name as a link to write the score through.
+    QTemporaryDir privateDir(QDir::tempPath() + QStringLiteral("/marisco-transfer-XXXXXX"));
+    if (!privateDir.isValid()) {
+        error = QStringLiteral("%1: %2").arg(QDir::tempPath(), privateDir.errorString());
+        return false;
+    }
+    const QString path = uniqueTempScorePath(privateDir.path());
+    if (!m_lib->saveDoc(m_exportDoc, path, Stavira::FILE_SCORE_XML, nullptr, true, true)) {
+        error = m_lib->lastError();
+        privateDir.remove();
+        return false;
+    }
+    const int r = client.openFile(path, true, true, docName, nullptr);
+    if (r < 0)
+        error = client.lastError();
+    else if (r > 0)
+        error = tr("Unbekannter Fehler bei der Übernahme nach Veltrano.");
+    QFile::remove(path);
+    privateDir.remove();
+    if (r != 0)
+        return false;
+    client.activateMainWindow();
     return true;
 }

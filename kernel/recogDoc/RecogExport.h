@@ -67,6 +67,17 @@ public:
     // with a German message; the build and the settings stay as they were.
     bool exportToFile(StaviraView *view, QString &error);
 
+    // Hands the built document to the maker's notation program, which opens
+    // it: the registered program is connected (started and waited for up to
+    // TRANSFER_CONNECT_SEC when it does not answer), the score goes over as
+    // score XML in a temporary file under the settings' title ("Marisco-Import"
+    // without one), and on success the program is asked to come to the front.
+    // The temporary file lies in a private folder (mode 0700) of the system's
+    // temporary folder; file and folder are removed on every path once made.
+    // False with a German message.
+    bool transferToNotationProgram(QString &error);
+    static constexpr double TRANSFER_CONNECT_SEC = 20.0;
+
     // The last steps of a build, also for scores built elsewhere: the division
     // into systems, the title and page numbers as page texts centred over the
     // print area, and the bar numbers, as the settings ask.

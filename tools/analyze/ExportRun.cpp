@@ -13,7 +13,8 @@
 
 ExportRun::ExportRun()
     : m_exportOpt("export", "Export the score: FILE.vltx (score XML), FILE.musicxml or FILE.pdf.", "FILE"),
-      m_dynamicOpt("dynamic-tempo", "Export one tempo per beat instead of one for the piece.")
+      m_dynamicOpt("dynamic-tempo", "Export one tempo per beat instead of one for the piece."),
+      m_transferOpt("transfer", "Hand the score to the notation program registered as \"veltrano\".")
 {
 }
 
@@ -21,6 +22,7 @@ void ExportRun::addTo(QCommandLineParser &parser) const
 {
     parser.addOption(m_exportOpt);
     parser.addOption(m_dynamicOpt);
+    parser.addOption(m_transferOpt);
     m_page.addTo(parser);
 }
 
@@ -29,6 +31,7 @@ bool ExportRun::parse(const QCommandLineParser &parser, QString *error)
     if (!m_page.parse(parser, error))
         return false;
     m_wanted = parser.isSet(m_exportOpt);
+    m_transfer = parser.isSet(m_transferOpt);
     m_dynamicTempo = parser.isSet(m_dynamicOpt);
     if (!m_wanted)
         return true;
@@ -78,7 +81,11 @@ bool ExportRun::run(RecogDoc &doc, QJsonObject &seconds, QString *error)
         return false;
     }
     QString exportError;
-    if (!ex.exportToFile(nullptr, exportError)) {
+    if (m_wanted && !ex.exportToFile(nullptr, exportError)) {
+        *error = "marisco-analyze: " + exportError;
+        return false;
+    }
+    if (m_transfer && !ex.transferToNotationProgram(exportError)) {
         *error = "marisco-analyze: " + exportError;
         return false;
     }
@@ -86,8 +93,12 @@ bool ExportRun::run(RecogDoc &doc, QJsonObject &seconds, QString *error)
 
     static const char *const formats[] = {"vltx", "musicxml", "pdf"};
     m_json = scoreInfoJson(*score);
-    m_json["file"] = s.fileNameWithSuffix();
-    m_json["format"] = formats[s.format];
+    if (m_wanted) {
+        m_json["file"] = s.fileNameWithSuffix();
+        m_json["format"] = formats[s.format];
+    }
+    if (m_transfer)
+        m_json["transferred"] = true;
     m_json["pickup"] = fractionText(ex.pickup());
     m_json["contentEnd"] = fractionText(ex.contentEnd());
     return true;
