@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 #include "FakeHelpViewer.h"
 #include "HelpFiles.h"
 #include "MessageCatcher.h"
@@ -118,6 +120,28 @@ TEST_F(QtAssistantTest, StartsAgainAfterTheUserClosedTheViewer)
     EXPECT_NE(first, second);
     EXPECT_EQ(viewer->starts(), (QStringList{QString::number(first), QString::number(second)}));
     EXPECT_EQ(viewer->commands(), (QStringList{"show contents", "show index"}));
+}
+
+// The viewer ended, and no event told the launcher yet: the next request
+// still starts a new one.
+TEST_F(QtAssistantTest, StartsAgainWhenTheViewerEndedUnnoticed)
+{
+    ASSERT_TRUE(launcher->showContents());
+    ASSERT_TRUE(viewer->waitForCommand("show contents"));
+    const qint64 first = launcher->process()->processId();
+    ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+    // Wait for its end without running the event loop.
+    const QString statFile = QStringLiteral("/proc/%1/stat").arg(first);
+    for (int i = 0; i < 3000; ++i) {
+        QFile stat(statFile);
+        if (!stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z "))
+            break;
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(launcher->showIndex());
+    ASSERT_TRUE(viewer->waitForCommand("show index"));
+    EXPECT_EQ(viewer->starts().size(), 2);
+    EXPECT_NE(launcher->process()->processId(), first);
 }
 
 // Each failing start shows one box with no parent and leaves no process.
