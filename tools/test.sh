@@ -67,6 +67,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_gui_docmanager"
 ASAN_TARGETS="$ASAN_TARGETS test_document_undo_badinput"
 # -- asan: export dialog and page preview (extreme paper, failing targets)
 ASAN_TARGETS="$ASAN_TARGETS test_gui_exportdlg"
+# -- asan: split document area (panes and windows gone before their queued calls, foreign drags)
+ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_splitmdi"
 # -- asan: help viewer launcher, help and program managers (help links that would chain viewer
 # commands, a "vltUpdater" that is no plug-in or has another interface)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_qtassistant test_gui_helpprg"

@@ -8,6 +8,7 @@
 #include "CBackgrWorkGroupDlg.h"
 #include "CBackgrWorkProtDlg.h"
 #include "ConstIdentity.h"
+#include "DisplayManager.h"
 #include "GuiDocManager.h"
 #include "HelpManager.h"
 #include "IconManager.h"
@@ -30,11 +31,12 @@ Gui::Gui()
     VoiceValuesUserData::registerMetaType();
     m_startScreenVisible = true;
 
-    // The display, edit and configuration managers follow the document
-    // manager in this order once they join.
+    // The edit and configuration managers follow the display manager in
+    // this order once they join.
     new IconManager(&m_iconManager);
     new StyleManager(&m_styleManager, m_iconManager);
     new GuiDocManager(&m_guiDocManager);
+    new DisplayManager(&m_displayManager);
     new PrgManager(&m_prgManager);
     new HelpManager(&m_helpManager);
 
@@ -77,8 +79,9 @@ Gui::~Gui()
     // The remote manager goes here once it joins.
     delete m_helpManager;
     delete m_prgManager;
-    // The configuration, edit and display managers go here, in this order,
-    // once they join.
+    // The configuration and edit managers go here, in this order, once they
+    // join.
+    delete m_displayManager;
     delete m_guiDocManager;
     delete m_styleManager;
     delete m_iconManager;
@@ -88,6 +91,7 @@ Gui::~Gui()
 IconManager *Gui::iconManager() const { return m_iconManager; }
 StyleManager *Gui::styleManager() const { return m_styleManager; }
 GuiDocManager *Gui::guiDocManager() const { return m_guiDocManager; }
+DisplayManager *Gui::displayManager() const { return m_displayManager; }
 PrgManager *Gui::prgManager() const { return m_prgManager; }
 HelpManager *Gui::helpManager() const { return m_helpManager; }
 MainWindow *Gui::mainWindow() const { return m_mainWindow; }

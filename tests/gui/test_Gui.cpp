@@ -52,10 +52,10 @@ TEST_F(GuiTest, BuildsItsManagersAndShowsTheMainWindow)
     EXPECT_TRUE(gui->iconManager());
     EXPECT_TRUE(gui->styleManager());
     EXPECT_TRUE(gui->guiDocManager());
+    EXPECT_TRUE(gui->displayManager());
     EXPECT_TRUE(gui->prgManager());
     EXPECT_TRUE(gui->helpManager());
     // Not joined yet.
-    EXPECT_EQ(gui->displayManager(), nullptr);
     EXPECT_EQ(gui->editManager(), nullptr);
     EXPECT_EQ(gui->configManager(), nullptr);
     EXPECT_EQ(gui->remoteManager(), nullptr);
