@@ -75,6 +75,9 @@ ASAN_TARGETS="$ASAN_TARGETS test_gui_config"
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_news"
 # -- asan: command channel (lengths beyond the cap, lying counts, nested and foreign values, lost and hanging peers)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_ipc"
+# -- asan: help viewer launcher, help and program managers (help links that would chain viewer
+# commands, a "vltUpdater" that is no plug-in or has another interface)
+ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_qtassistant test_gui_helpprg"
 TSAN_TARGETS=""
 # -- tsan: sound manager (callbacks on the audio threads while the document is edited)
 TSAN_TARGETS="$TSAN_TARGETS test_sound_manager_threads"

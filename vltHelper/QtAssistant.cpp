@@ -103,6 +103,11 @@ void QtAssistant::clearStaleCache()
 
 bool QtAssistant::ensureRunning()
 {
+    // A viewer that ended since the event loop last ran still counts as
+    // running until its end is read: read it now, so that the request starts
+    // a new viewer instead of writing to a closed pipe.
+    if (isRunning())
+        m_process->waitForFinished(0);
     if (isRunning())
         return true;
     // The user closed the viewer (or it failed): start a new one.

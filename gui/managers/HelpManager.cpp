@@ -17,6 +17,14 @@ namespace {
 
 const QString HELP_SCHEME = QStringLiteral("help");
 
+// The manager that holds the handlers now: one going away takes them along
+// only when they are its own.
+QPointer<HelpManager> &handlerOwner()
+{
+    static QPointer<HelpManager> owner;
+    return owner;
+}
+
 } // namespace
 
 HelpManager::HelpManager(QPointer<HelpManager> *guardedPtr) : m_launcher(std::make_unique<VltHelper::QtAssistant>())
@@ -36,6 +44,7 @@ HelpManager::HelpManager(QPointer<HelpManager> *guardedPtr) : m_launcher(std::ma
 
     QDesktopServices::setUrlHandler(HELP_SCHEME, this, "on_helpUrl");
     setHelpTargetHandler([this](const QString &target) { openTarget(target); });
+    handlerOwner() = this;
 
     createActions();
 
@@ -45,8 +54,10 @@ HelpManager::HelpManager(QPointer<HelpManager> *guardedPtr) : m_launcher(std::ma
 
 HelpManager::~HelpManager()
 {
-    QDesktopServices::unsetUrlHandler(HELP_SCHEME);
-    setHelpTargetHandler({});
+    if (handlerOwner() == this) {
+        QDesktopServices::unsetUrlHandler(HELP_SCHEME);
+        setHelpTargetHandler({});
+    }
 }
 
 void HelpManager::createActions()

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 #include "FakeHelpViewer.h"
 #include "HelpFiles.h"
 #include "MessageCatcher.h"
@@ -40,15 +42,23 @@ protected:
     void SetUp() override
     {
         scratch = makeTempDir("assistant");
-        // A settings store of this test's own (the viewer folder's key).
+        // A settings store (the viewer folder's key) and a data location (the
+        // viewer's cache) of this test's own; the real viewer finds the same
+        // data location through XDG_DATA_HOME.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch + "/config");
+        QStandardPaths::setTestModeEnabled(false);
+        qputenv("XDG_DATA_HOME", (scratch + "/data").toUtf8());
         viewer = std::make_unique<FakeHelpViewer>(scratch);
         launcher = std::make_unique<QtAssistant>();
         launcher->setDir(FakeHelpViewer::dir());
         launcher->setProgramName(FakeHelpViewer::programName());
         launcher->setCollectionFile(scratch + "/help/vltMarisco-de.qhc");
     }
-    void TearDown() override { launcher.reset(); }
+    void TearDown() override
+    {
+        launcher.reset();
+        QStandardPaths::setTestModeEnabled(true);
+    }
 
     QString scratch;
     std::unique_ptr<FakeHelpViewer> viewer;
@@ -110,6 +120,28 @@ TEST_F(QtAssistantTest, StartsAgainAfterTheUserClosedTheViewer)
     EXPECT_NE(first, second);
     EXPECT_EQ(viewer->starts(), (QStringList{QString::number(first), QString::number(second)}));
     EXPECT_EQ(viewer->commands(), (QStringList{"show contents", "show index"}));
+}
+
+// The viewer ended, and no event told the launcher yet: the next request
+// still starts a new one.
+TEST_F(QtAssistantTest, StartsAgainWhenTheViewerEndedUnnoticed)
+{
+    ASSERT_TRUE(launcher->showContents());
+    ASSERT_TRUE(viewer->waitForCommand("show contents"));
+    const qint64 first = launcher->process()->processId();
+    ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+    // Wait for its end without running the event loop.
+    const QString statFile = QStringLiteral("/proc/%1/stat").arg(first);
+    for (int i = 0; i < 3000; ++i) {
+        QFile stat(statFile);
+        if (!stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z "))
+            break;
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(launcher->showIndex());
+    ASSERT_TRUE(viewer->waitForCommand("show index"));
+    EXPECT_EQ(viewer->starts().size(), 2);
+    EXPECT_NE(launcher->process()->processId(), first);
 }
 
 // Each failing start shows one box with no parent and leaves no process.
@@ -187,7 +219,7 @@ TEST_P(QtAssistantCache, ClearsTheCacheOnlyWhenTheViewerFolderChanged)
 {
     const CacheCase &c = GetParam();
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    ASSERT_FALSE(dataDir.isEmpty());
+    ASSERT_EQ(dataDir, scratch + "/data");
     const QString cache = dataDir + "/" + helpFiles::cacheDirName();
     const QString marker = cache + "/old.qhc";
     // A sibling that a cache name leaving its folder would reach.
@@ -212,7 +244,6 @@ TEST_P(QtAssistantCache, ClearsTheCacheOnlyWhenTheViewerFolderChanged)
     EXPECT_TRUE(QFile::exists(sibling));
     // Without a cache name nothing is checked, and nothing remembered.
     EXPECT_EQ(QSettings().value("lastQtAssistantDir").toString(), *c.cacheName ? launcher->dir() : c.stored);
-    QDir(dataDir + "/veltrano-software").removeRecursively();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,10 +285,7 @@ TEST_F(QtAssistantTest, RealAssistantRunsWithTheBuiltCollection)
     const QString collection = QStringLiteral(MARISCO_HELP_DIR) + "/vltMarisco-de.qhc";
     ASSERT_TRUE(QFile::exists(collection));
 
-    // Both sides find the data location through XDG_DATA_HOME.
-    QStandardPaths::setTestModeEnabled(false);
     const QString dataHome = scratch + "/data";
-    qputenv("XDG_DATA_HOME", dataHome.toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString cache = dataHome + "/" + helpFiles::cacheDirName();
     ASSERT_TRUE(QDir().mkpath(cache));
@@ -289,7 +317,6 @@ TEST_F(QtAssistantTest, RealAssistantRunsWithTheBuiltCollection)
 
     launcher.reset();
     EXPECT_TRUE(processGone(pid));
-    QStandardPaths::setTestModeEnabled(true);
 }
 
 } // namespace
