@@ -67,6 +67,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_gui_docmanager"
 ASAN_TARGETS="$ASAN_TARGETS test_document_undo_badinput"
 # -- asan: export dialog and page preview (extreme paper, failing targets)
 ASAN_TARGETS="$ASAN_TARGETS test_gui_exportdlg"
+# -- asan: research data sets (damaged dumps, note files and label files, lying counts)
+ASAN_TARGETS="$ASAN_TARGETS test_document_research"
 TSAN_TARGETS=""
 # -- tsan: sound manager (callbacks on the audio threads while the document is edited)
 TSAN_TARGETS="$TSAN_TARGETS test_sound_manager_threads"
