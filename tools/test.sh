@@ -69,6 +69,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_undo_badinput"
 ASAN_TARGETS="$ASAN_TARGETS test_gui_exportdlg"
 # -- asan: research data sets (damaged dumps, note files and label files, lying counts)
 ASAN_TARGETS="$ASAN_TARGETS test_document_research"
+# -- asan: split document area (panes and windows gone before their queued calls, foreign drags)
+ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_splitmdi"
 TSAN_TARGETS=""
 # -- tsan: sound manager (callbacks on the audio threads while the document is edited)
 TSAN_TARGETS="$TSAN_TARGETS test_sound_manager_threads"

@@ -8,6 +8,7 @@
 #include "CBackgrWorkGroupDlg.h"
 #include "CBackgrWorkProtDlg.h"
 #include "ConstIdentity.h"
+#include "DisplayManager.h"
 #include "GuiDocManager.h"
 #include "IconManager.h"
 #include "StyleManager.h"
@@ -28,11 +29,12 @@ Gui::Gui()
     VoiceValuesUserData::registerMetaType();
     m_startScreenVisible = true;
 
-    // The display, edit, configuration, program and help managers follow the
-    // document manager in this order once they join.
+    // The edit, configuration, program and help managers follow the display
+    // manager in this order once they join.
     new IconManager(&m_iconManager);
     new StyleManager(&m_styleManager, m_iconManager);
     new GuiDocManager(&m_guiDocManager);
+    new DisplayManager(&m_displayManager);
 
     QApplication::setWindowIcon(m_iconManager->prgIcon());
     setSoundModuleIcons();
@@ -68,8 +70,9 @@ Gui::Gui()
 Gui::~Gui()
 {
     delete m_mainWindow;
-    // The remote, help, program, configuration, edit and display managers go
-    // here, in this order, once they join.
+    // The remote, help, program, configuration and edit managers go here, in
+    // this order, once they join.
+    delete m_displayManager;
     delete m_guiDocManager;
     delete m_styleManager;
     delete m_iconManager;
@@ -79,6 +82,7 @@ Gui::~Gui()
 IconManager *Gui::iconManager() const { return m_iconManager; }
 StyleManager *Gui::styleManager() const { return m_styleManager; }
 GuiDocManager *Gui::guiDocManager() const { return m_guiDocManager; }
+DisplayManager *Gui::displayManager() const { return m_displayManager; }
 MainWindow *Gui::mainWindow() const { return m_mainWindow; }
 
 void Gui::setStartScreenVisible(bool visible)

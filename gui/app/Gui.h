@@ -59,8 +59,8 @@ public:
     IconManager *iconManager() const;
     StyleManager *styleManager() const;
     GuiDocManager *guiDocManager() const;
+    DisplayManager *displayManager() const;
     // Not joined yet: null.
-    DisplayManager *displayManager() const { return nullptr; }
     EditManager *editManager() const { return nullptr; }
     ConfigManager *configManager() const { return nullptr; }
     PrgManager *prgManager() const { return nullptr; }
@@ -106,6 +106,7 @@ private:
     QPointer<IconManager> m_iconManager;
     QPointer<StyleManager> m_styleManager;
     QPointer<GuiDocManager> m_guiDocManager;
+    QPointer<DisplayManager> m_displayManager;
     QPointer<MainWindow> m_mainWindow;
     QTimer *m_timer = nullptr;
     bool m_startScreenVisible = true;

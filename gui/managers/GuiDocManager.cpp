@@ -23,6 +23,7 @@
 #include "gui/app/Gui.h"
 #include "gui/GuiRecogDocCom.h"
 #include "gui/MainWindow.h"
+#include "gui/WindowDlg.h"
 #include "gui/recogDoc/RecogExportDlg.h"
 #include "gui/views/AbstractView.h"
 #include "gui/views/RecogView.h"
@@ -31,12 +32,15 @@
 #include "kernel/Kernel.h"
 #include "kernel/recogDoc/RecogDoc.h"
 #include "kernel/recogDoc/RecogEditor.h"
+#include "vltHelper/SplitMdiArea.h"
 
 namespace {
 
 const QString ELLIPSIS = QStringLiteral("...");
 const QString SETTINGS_GROUP = QStringLiteral("gui/guiDocManager");
 const QString FILE_DLG_KEY = QStringLiteral("app/lastFileDlgDocDir");
+// Splitter levels around every pane of the document area.
+const int SPLIT_DEPTH = 5;
 
 DocManager *docManager() { return theKernel ? theKernel->docManager() : nullptr; }
 
@@ -62,18 +66,19 @@ GuiDocManager::GuiDocManager(QPointer<GuiDocManager> *guardedPtr)
     qRegisterMetaType<AbstractView *>("AbstractView*");
     createActions();
 
-    // The area cannot split yet: one tabbed pane.
-    m_splitArea = new QMdiArea(WidgetHost::create(this));
+    m_splitArea = new VltHelper::SplitMdiArea(SPLIT_DEPTH, WidgetHost::create(this));
     m_splitArea->setViewMode(QMdiArea::TabbedView);
     m_splitArea->setTabsMovable(true);
     m_splitArea->setTabsClosable(true);
+    m_splitArea->setTabDragEnabled(true);
 
     if (DocManager *dm = docManager()) {
         connect(dm, &DocManager::si_docCreated, this, &GuiDocManager::on_docCreated);
         connect(dm, &DocManager::si_docClosed, this, &GuiDocManager::on_docClosed);
         connect(dm, &DocManager::si_currDocChanged, this, &GuiDocManager::on_currDocChanged);
     }
-    connect(m_splitArea, &QMdiArea::subWindowActivated, this, &GuiDocManager::on_subWindowActivated);
+    connect(m_splitArea, &VltHelper::SplitMdiArea::subWindowActivated, this, &GuiDocManager::on_subWindowActivated);
+    connect(m_splitArea, &VltHelper::SplitMdiArea::si_structureChanged, this, &GuiDocManager::on_structureChanged);
     // The GUI side of the document messenger: the new-project dialog, the
     // query for a missing recording, the choice of an audio file.
     (new GuiRecogDocCom)->setParent(this);
@@ -178,7 +183,7 @@ void GuiDocManager::setCurrView(AbstractView *view)
         m_splitArea->setActiveSubWindow(wnd);
 }
 
-QMdiSubWindow *GuiDocManager::createView(AbstractDoc *doc)
+QMdiSubWindow *GuiDocManager::createView(AbstractDoc *doc, QMdiArea *pane)
 {
     AbstractView *remembered = m_docCurrViews.value(doc);
     AbstractView *view = AbstractView::createView(doc);
@@ -201,7 +206,7 @@ QMdiSubWindow *GuiDocManager::createView(AbstractDoc *doc)
     emit si_viewCreated(view);
 
     m_ignoreActivation = true;
-    m_splitArea->addSubWindow(wnd);
+    m_splitArea->addSubWindow(wnd, Qt::WindowFlags(), pane, -1);
     wnd->show();
     if (QMdiSubWindow *curr = subWindowOf(m_currView))
         m_splitArea->setActiveSubWindow(curr);
@@ -356,21 +361,30 @@ void GuiDocManager::on_windowNew()
         m_splitArea->setActiveSubWindow(wnd);
 }
 
-// The area has a single pane: a split places the new view beside the others
-// in it and keeps the current view.
-void GuiDocManager::on_windowSplitH()
+// A new view of the current document goes into the new pane (into the active
+// pane when the area cannot split); the current view stays current.
+void GuiDocManager::splitWithNewView(Qt::Orientation orientation)
 {
     DocManager *dm = docManager();
-    if (dm && dm->currDoc())
-        createView(dm->currDoc());
+    if (!dm || !dm->currDoc())
+        return;
+    QMdiArea *pane = m_splitArea->split(orientation);
+    createView(dm->currDoc(), pane);
 }
 
-void GuiDocManager::on_windowSplitV() { on_windowSplitH(); }
+void GuiDocManager::on_windowSplitH() { splitWithNewView(Qt::Horizontal); }
 
-void GuiDocManager::on_windowUnsplit() {}
+void GuiDocManager::on_windowSplitV() { splitWithNewView(Qt::Vertical); }
 
-// The window list dialog joins later; its action stays disabled until then.
-void GuiDocManager::on_windowDlg() {}
+void GuiDocManager::on_windowUnsplit() { m_splitArea->unsplit(); }
+
+int GuiDocManager::numSplitAreas() const { return m_splitArea->numAreas(); }
+
+void GuiDocManager::on_windowDlg()
+{
+    WindowDlg dlg(this, dialogParent());
+    dlg.exec();
+}
 
 void GuiDocManager::on_window()
 {
@@ -405,12 +419,11 @@ void GuiDocManager::updateActions()
     m_actions[ACT_FILE_OPEN_FORSCHUNG]->setVisible(App::isForschung());
     m_actions[ACT_EXPORT_SCORE]->setEnabled(qobject_cast<RecogDoc *>(doc) && !isFinishing(doc));
     m_actions[ACT_WINDOW_NEW]->setEnabled(doc);
-    // One pane that cannot split.
-    m_actions[ACT_WINDOW_SPLIT_H]->setEnabled(false);
-    m_actions[ACT_WINDOW_SPLIT_V]->setEnabled(false);
-    m_actions[ACT_WINDOW_UNSPLIT]->setEnabled(false);
-    // The window list dialog joins later.
-    m_actions[ACT_WINDOW_DLG]->setEnabled(false);
+    const bool splittable = doc && m_splitArea->canSplit();
+    m_actions[ACT_WINDOW_SPLIT_H]->setEnabled(splittable);
+    m_actions[ACT_WINDOW_SPLIT_V]->setEnabled(splittable);
+    m_actions[ACT_WINDOW_UNSPLIT]->setEnabled(m_splitArea->canUnsplit());
+    m_actions[ACT_WINDOW_DLG]->setEnabled(!m_splitArea->subWindowList().isEmpty());
     updateRecentFileActions();
     updateWindowActions();
 }
@@ -436,7 +449,7 @@ void GuiDocManager::updateRecentFileActions()
 
 void GuiDocManager::updateWindowActions()
 {
-    const QList<QMdiSubWindow *> windows = m_splitArea->subWindowList(QMdiArea::CreationOrder);
+    const QList<QMdiSubWindow *> windows = m_splitArea->subWindowList();
     const int n = windows.size();
     m_actions[ACT_WINDOW_DLG]->setText(n > NUM_WINDOW_ACTIONS ? tr("Weitere &Fenster...") : tr("&Fenster..."));
     QMdiSubWindow *curr = subWindowOf(m_currView);

@@ -21,6 +21,8 @@
 #include <QVector>
 
 #include "gui/GuiDocAccess.h"
+// Complete here: the window dialog and other users call the area like a QMdiArea.
+#include "vltHelper/SplitMdiArea.h"
 
 class AbstractDoc;
 class AbstractView;
@@ -78,9 +80,9 @@ public:
     // False when the user cancelled the save prompt of the document's last view.
     bool closeView(AbstractView *view);
 
-    // The document area: one pane until the area can split.
-    int numSplitAreas() const { return 1; }
-    QMdiArea *splitArea() const { return m_splitArea; }
+    // The document area (nesting depth 5) and its number of panes.
+    int numSplitAreas() const;
+    VltHelper::SplitMdiArea *splitArea() const { return m_splitArea; }
 
     // Opens a file in the GUI: null when nothing was opened (the user cancelled,
     // or the failure was shown).
@@ -135,7 +137,9 @@ protected:
 
 private:
     void createActions();
-    QMdiSubWindow *createView(AbstractDoc *doc);
+    // Into the pane, or into the active pane when pane is null.
+    QMdiSubWindow *createView(AbstractDoc *doc, QMdiArea *pane = nullptr);
+    void splitWithNewView(Qt::Orientation orientation);
     void updateCurrView();
     void updateTitles(AbstractDoc *doc);
     void updateActions();
@@ -152,7 +156,7 @@ private:
     QVector<QAction *> m_actions;
     QList<QAction *> m_recentFileActions;
     QList<QAction *> m_windowActions;
-    QMdiArea *m_splitArea = nullptr;
+    VltHelper::SplitMdiArea *m_splitArea = nullptr;
     QMap<AbstractDoc *, QVector<AbstractView *>> m_docViews;
     QMap<AbstractDoc *, AbstractView *> m_docCurrViews;
     QPointer<AbstractView> m_currView;

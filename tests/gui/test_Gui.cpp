@@ -52,8 +52,8 @@ TEST_F(GuiTest, BuildsItsManagersAndShowsTheMainWindow)
     EXPECT_TRUE(gui->iconManager());
     EXPECT_TRUE(gui->styleManager());
     EXPECT_TRUE(gui->guiDocManager());
+    EXPECT_TRUE(gui->displayManager());
     // Not joined yet.
-    EXPECT_EQ(gui->displayManager(), nullptr);
     EXPECT_EQ(gui->editManager(), nullptr);
     EXPECT_EQ(gui->configManager(), nullptr);
     EXPECT_EQ(gui->prgManager(), nullptr);

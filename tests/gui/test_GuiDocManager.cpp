@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -24,6 +25,8 @@
 #include "gui/views/RecogView.h"
 #include "kernel/AbstractDoc.h"
 #include "kernel/recogDoc/VoiceValuesUserData.h"
+#include "vltHelper/DropMdiArea.h"
+#include "vltHelper/SplitMdiArea.h"
 
 using namespace guiTest;
 
@@ -100,8 +103,9 @@ TEST_F(GuiDocManagerTest, ActionsCarryTheirTextsKeysAndRules)
     EXPECT_EQ(enabledStates(docs), (QVector<bool>{true, false, false, false, true, false, false, false, false,
                                                   false, false}));
     ASSERT_TRUE(docs->openFile(recording));
-    EXPECT_EQ(enabledStates(docs), (QVector<bool>{true, true, true, true, true, true, true, false, false,
-                                                  false, false}));
+    // The area can split now; nothing is split yet.
+    EXPECT_EQ(enabledStates(docs), (QVector<bool>{true, true, true, true, true, true, true, true, true,
+                                                  false, true}));
 }
 
 // The score export opens the dialog on the current project; the accepted
@@ -389,6 +393,88 @@ TEST_F(GuiDocManagerTest, WindowsOfOneProjectAreNumberedListedAndClosed)
     EXPECT_FALSE(docs->closeView(docs->currView()));
     EXPECT_EQ(dm->currDoc(), doc);
     EXPECT_EQ(answers.shown().size(), 1);
+}
+
+// The area is the split one as the program uses it; a split puts a new view of
+// the current project into the new pane and keeps the current view; unsplit
+// gathers the windows into the active pane; a pane whose last window closes
+// goes. Every change of the panes reports their number.
+TEST_F(GuiDocManagerTest, SplitActionsMakePanesAndReportTheirNumber)
+{
+    VltHelper::SplitMdiArea *area = docs->splitArea();
+    EXPECT_EQ(area->depth(), 5);
+    EXPECT_EQ(area->viewMode(), QMdiArea::TabbedView);
+    EXPECT_TRUE(area->tabsMovable() && area->tabsClosable() && area->tabDragEnabled());
+    EXPECT_EQ(docs->numSplitAreas(), 1);
+
+    AbstractDoc *doc = docs->openFile(recording);
+    ASSERT_NE(doc, nullptr);
+    AbstractView *first = docs->currView();
+    QSignalSpy numPanes(docs, &GuiDocManager::si_numSplitAreasChanged);
+    QSignalSpy currChanged(docs, &GuiDocManager::si_currViewChanged);
+    const auto paneOf = [&](AbstractView *view) {
+        auto *pane = qobject_cast<VltHelper::DropMdiArea *>(GuiDocManager::subWindowOf(view)->mdiArea());
+        return area->panes().indexOf(pane);
+    };
+
+    docs->action(GuiDocManager::ACT_WINDOW_SPLIT_H)->trigger();
+    ASSERT_EQ(docs->numSplitAreas(), 2);
+    ASSERT_FALSE(numPanes.isEmpty());
+    EXPECT_EQ(numPanes.last().first().toInt(), 2);
+    ASSERT_EQ(docs->viewsOfDoc(doc).size(), 2);
+    AbstractView *second = docs->viewsOfDoc(doc)[1];
+    EXPECT_EQ(docs->currView(), first);
+    EXPECT_EQ(currChanged.count(), 0);
+    EXPECT_EQ(paneOf(first), 0);
+    EXPECT_EQ(paneOf(second), 1);
+    EXPECT_TRUE(docs->action(GuiDocManager::ACT_WINDOW_SPLIT_V)->isEnabled());
+    EXPECT_TRUE(docs->action(GuiDocManager::ACT_WINDOW_UNSPLIT)->isEnabled());
+
+    // The first pane's region split once more, one above the other; then the
+    // active pane's splitter holds two and cannot split again.
+    docs->action(GuiDocManager::ACT_WINDOW_SPLIT_V)->trigger();
+    ASSERT_EQ(docs->numSplitAreas(), 3);
+    EXPECT_EQ(numPanes.last().first().toInt(), 3);
+    ASSERT_EQ(docs->viewsOfDoc(doc).size(), 3);
+    EXPECT_EQ(paneOf(docs->viewsOfDoc(doc)[2]), 2);
+    EXPECT_EQ(docs->currView(), first);
+    for (int i = 0; i < 4; ++i)
+        docs->action(GuiDocManager::ACT_WINDOW_SPLIT_H)->trigger();
+    EXPECT_FALSE(docs->action(GuiDocManager::ACT_WINDOW_SPLIT_H)->isEnabled());
+    EXPECT_FALSE(docs->action(GuiDocManager::ACT_WINDOW_SPLIT_V)->isEnabled());
+    const int panesFull = docs->numSplitAreas();
+    EXPECT_EQ(panesFull, 6);
+
+    // Unsplitting step by step gathers every view into the first pane.
+    while (docs->action(GuiDocManager::ACT_WINDOW_UNSPLIT)->isEnabled()) {
+        docs->action(GuiDocManager::ACT_WINDOW_UNSPLIT)->trigger();
+    }
+    EXPECT_EQ(docs->numSplitAreas(), 1);
+    EXPECT_EQ(numPanes.last().first().toInt(), 1);
+    EXPECT_EQ(area->panes()[0]->subWindowList().size(), docs->viewsOfDoc(doc).size());
+    EXPECT_EQ(docs->currView(), first);
+    EXPECT_EQ(area->activeSubWindow(), GuiDocManager::subWindowOf(first));
+
+    // Ctrl+Tab goes to the next window, unseen in the hidden area.
+    ASSERT_EQ(area->subWindowList().first(), GuiDocManager::subWindowOf(first));
+    QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QCoreApplication::sendEvent(area, &ctrlTab);
+    EXPECT_EQ(GuiDocManager::subWindowOf(docs->currView()), area->subWindowList()[1]);
+    docs->setCurrView(first);
+    EXPECT_EQ(docs->currView(), first);
+
+    // A view alone in its pane closes: the pane goes on the next turn.
+    docs->action(GuiDocManager::ACT_WINDOW_SPLIT_H)->trigger();
+    ASSERT_EQ(docs->numSplitAreas(), 2);
+    AbstractView *lone = docs->viewsOfDoc(doc).last();
+    ASSERT_EQ(paneOf(lone), 1);
+    EXPECT_TRUE(docs->closeView(lone));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(docs->numSplitAreas(), 1);
+    EXPECT_EQ(numPanes.last().first().toInt(), 1);
+    EXPECT_EQ(docs->currView(), first);
+    EXPECT_FALSE(docs->action(GuiDocManager::ACT_WINDOW_UNSPLIT)->isEnabled());
 }
 
 // ---------------------------------------------------------------- recent files
