@@ -6,7 +6,6 @@
 #include "SerArchive.h"
 #include "kernel/recogDoc/MusicDataset.h"
 #include "kernel/recogDoc/MusicNet.h"
-#include "kernel/recogDoc/RecogEditor.h"
 #include "wave/CToneCarpet.h"
 #include "wave/CWaveSpectrum.h"
 #include "wave/ToneAreaAnalyzer.h"
