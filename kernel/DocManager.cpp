@@ -3,9 +3,12 @@
 #include "AppStatics.h"
 #include "ToolsText.h"
 #include "kernel/AbstractDoc.h"
+#include "kernel/recogDoc/RecogDoc.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace {
 
@@ -110,6 +113,21 @@ AbstractDoc *DocManager::openDoc(const QString &fileName)
     emit si_docCreated(doc);
     setCurrDoc(doc);
     return doc;
+}
+
+AbstractDoc *DocManager::openResearchDoc(const QString &name)
+{
+    auto doc = std::make_unique<RecogDoc>();
+    m_lastError.clear();
+    if (!doc->loadForschungDoc(name, m_lastError))
+        return nullptr;
+    doc->setFileName(name);
+    doc->setNamed(false);
+    RecogDoc *added = doc.release();
+    m_docs.append(added);
+    emit si_docCreated(added);
+    setCurrDoc(added);
+    return added;
 }
 
 bool DocManager::saveDoc(AbstractDoc *doc, const QString &fileName)

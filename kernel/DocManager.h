@@ -58,6 +58,11 @@ public:
     // A new document of the file, registered and made current; null with
     // lastError.
     AbstractDoc *openDoc(const QString &fileName);
+    // A research data set (research mode) as a new recognition document,
+    // unnamed, its file name the set's name, added beside the open documents
+    // and made current; null with the loader's message in lastError, and
+    // nothing added.
+    AbstractDoc *openResearchDoc(const QString &name);
     // Saves the document under the name; false with lastError.
     bool saveDoc(AbstractDoc *doc, const QString &fileName);
     // Makes the next document current, takes the document out of the list,

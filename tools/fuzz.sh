@@ -4,7 +4,8 @@
 # as many at a time as FUZZ_JOBS says (default: the machine's cores; the build uses as
 # many jobs). Not part of CI.
 #   bash tools/fuzz.sh [SECONDS] [TARGET...]      TARGET: wave mp3 wma wpool spec carpet
-#                                                 tonearea beattab settings archive (default all)
+#                                                 tonearea beattab settings archive research
+#                                                 (default all)
 # Seeds come from the program's own writers (fuzz_seeds) and from sox, lame and
 # ffmpeg; the corpus grows in build-fuzz/corpus/<target> from run to run. A crash,
 # a hang (30 s), a leak or an allocation over 1 GB is a finding: its input lands in
@@ -15,7 +16,7 @@ bash tools/setup.sh
 
 SECONDS_PER_TARGET="${1:-60}"
 shift || true
-ALL=(wave mp3 wma wpool spec carpet tonearea beattab settings archive)
+ALL=(wave mp3 wma wpool spec carpet tonearea beattab settings archive research)
 TARGETS=("${@:-${ALL[@]}}")
 JOBS="${FUZZ_JOBS:-$(nproc)}"
 
@@ -65,7 +66,8 @@ fi
 # One target's run; its exit code lands beside its log.
 run_target() {
   local t="$1" rc=0
-  mkdir -p "$OUT/corpus/$t"
+  # Seed folders made before a target joined stay empty.
+  mkdir -p "$OUT/corpus/$t" "$OUT/seeds/$t"
   "$OUT/bin/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=30 -report_slow_units=30 \
     -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$OUT/findings/fuzz_$t-" \
     "$OUT/corpus/$t" "$OUT/seeds/$t" >"$OUT/logs/fuzz_$t.log" 2>&1 || rc=$?

@@ -67,6 +67,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_gui_docmanager"
 ASAN_TARGETS="$ASAN_TARGETS test_document_undo_badinput"
 # -- asan: export dialog and page preview (extreme paper, failing targets)
 ASAN_TARGETS="$ASAN_TARGETS test_gui_exportdlg"
+# -- asan: research data sets (damaged dumps, note files and label files, lying counts)
+ASAN_TARGETS="$ASAN_TARGETS test_document_research"
 # -- asan: split document area (panes and windows gone before their queued calls, foreign drags)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_splitmdi"
 # -- asan: settings dialog (damaged stored page, vanished and doubled devices)

@@ -662,8 +662,9 @@ void GuiDocManager::on_exportScore()
         view->setSelection(sel);
 }
 
-// Research data sets are opened by the research tools once they join; the
-// name is remembered already.
+// A research data set by name, beside the open project. The typed name is
+// remembered also when the set cannot be opened, so that a mistyped name can
+// be corrected in the next dialog.
 void GuiDocManager::on_fileOpenForschung()
 {
     bool ok = false;
@@ -672,6 +673,16 @@ void GuiDocManager::on_fileOpenForschung()
     if (!ok || name.isEmpty())
         return;
     m_lastForschungDocName = name;
+    DocManager *dm = docManager();
+    if (!dm)
+        return;
+    AbstractDoc *doc = nullptr;
+    {
+        WaitCursor wait;
+        doc = dm->openResearchDoc(name);
+    }
+    if (!doc)
+        msgBoxCritical(dialogParent(), tr("Forschungs-Dok öffnen"), dm->lastError(), QString());
 }
 
 // ---------------------------------------------------------------- recent files

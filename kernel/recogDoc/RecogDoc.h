@@ -115,6 +115,24 @@ public:
     // Takes effect at the next createFromAudioFile.
     void setNewProjectSetup(const CMusicTime &timeSignature, const VoiceTable &voices);
 
+    // ---- research data sets (research mode)
+    // A research name beginning with this (case-sensitive) names a MusicNet ID.
+    static const char *const MUSICNET_PREFIX;
+    // The ID and data folder of a research name: for a MusicNet name the ID
+    // after the prefix and the MusicNet sub-folder holding its recording, else
+    // the whole name and the module folder's "_project/Forschung/data". False
+    // with the message when no MusicNet folder holds the recording.
+    static bool forschungDataDir(const QString &name, QString &id, QString &dir, QString &err);
+    // Fills this fresh document from a research data set instead of a
+    // recording: the stored spectrum and carpet (ID + ".spec", ".carpet"), the
+    // standard pitch of ID + ".ini", and reference notes (ID + ".tones", else
+    // the MusicNet labels of a MusicNet name) as voices and tones, then the
+    // tone areas. No beats and no finishing run. Every file is read and
+    // checked before the document changes; false with the message of the
+    // first fault. The content info is not accepted: the document cannot be
+    // saved as a project.
+    bool loadForschungDoc(const QString &name, QString &err);
+
     // ---- computation steps shared by creation and loading
     // Spectrum 0 from the pools with the analysis settings: the left pool alone
     // without a second pool, else the channels' difference with karaoke, else

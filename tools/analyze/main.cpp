@@ -25,6 +25,7 @@
 #include "ExportRun.h"
 #include "PlayRun.h"
 #include "ProjectRun.h"
+#include "ResearchRun.h"
 #include "ScorePdfRun.h"
 #include "ScoreInfo.h"
 #include "SerArchive.h"
@@ -276,6 +277,8 @@ int main(int argc, char **argv)
     const QCommandLineOption scoreInfoOpt("score-info", "Print what a score file holds as JSON (no recording).",
                                           "FILE");
     parser.addOption(scoreInfoOpt);
+    ResearchRun researchRun;
+    researchRun.addTo(parser);
     parser.process(ProjectRun::withoutModuleDir(app.arguments()));
     if (parser.isSet(scoreInfoOpt)) {
         if (!parser.positionalArguments().isEmpty()) {
@@ -295,6 +298,23 @@ int main(int argc, char **argv)
     if (projectRun.examplesOnly()) {
         ProjectRun::printExamples(DocManager(), out);
         return 0;
+    }
+    if (!researchRun.parse(parser, &error)) {
+        err << error << "\n";
+        return 2;
+    }
+    if (researchRun.wanted()) {
+        if (!docRun.parse(parser, &error)) {
+            err << error << "\n";
+            return 2;
+        }
+        Kernel kernel;
+        auto writeFiles = [&](RecogDoc &d, QString *e) {
+            return (!parser.isSet(notesOpt) || writeNotes(d, parser.value(notesOpt), e)) &&
+                   (!parser.isSet(specOpt) || writeSpec(*d.spectrum(0), parser.value(specOpt), e)) &&
+                   (!parser.isSet(carpetOpt) || writeCarpet(d.toneCarpet(), parser.value(carpetOpt), e));
+        };
+        return researchRun.run(*kernel.docManager(), projectRun, docRun, parser.isSet(jsonOpt), writeFiles, out, err);
     }
     if (parser.positionalArguments().isEmpty()) {
         err << "marisco-analyze: name a recording or a project\n";

@@ -1,6 +1,6 @@
 // Writes the seed inputs of the archive targets with the program's own writers:
 //   fuzz_seeds FOLDER   makes FOLDER/<target>/<name> for wpool, spec, carpet,
-//                       tonearea, beattab, settings and archive.
+//                       tonearea, beattab, settings, archive and research.
 // The audio targets' seeds come from sox, lame and ffmpeg (tools/fuzz.sh).
 #include <QCoreApplication>
 #include <QDir>
@@ -160,6 +160,19 @@ bool archiveSeeds()
 
 } // namespace
 
+// A note file of two notes (bytes as the format lists them) and a MusicNet
+// label file: the research target reads every input as both.
+bool researchSeeds()
+{
+    const QByteArray tones = QByteArray::fromHex("01000000 02000000"
+                                                 " 01000000 000000000000e03f 000000000000f43f 45000000 50000000 03000000"
+                                                 " 01000000 0000000000000000 0000000000000040 15000000 40000000 00000000");
+    return writeSeed("research", "two.tones", tones) &&
+           writeSeed("research", "labels.csv",
+                     "start_time,end_time,instrument,note,start_beat,end_beat,note_value\r\n"
+                     "9182,90078,43,53,4.0,1.5,Dotted Quarter\r\n9182,33758,42,65,4.0,0.5,Eighth\r\n");
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -169,7 +182,7 @@ int main(int argc, char **argv)
     }
     g_root = QString::fromLocal8Bit(argv[1]);
     const bool ok = wpoolSeeds() && specSeeds() && carpetSeeds() && toneAreaSeeds() && beatTabSeeds()
-        && settingsSeeds() && archiveSeeds();
+        && settingsSeeds() && archiveSeeds() && researchSeeds();
     if (!ok)
         std::fprintf(stderr, "fuzz_seeds: could not write the seeds under %s\n", argv[1]);
     return ok ? 0 : 1;
