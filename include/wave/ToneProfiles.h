@@ -28,3 +28,13 @@ void getMonoToneProfile(const std::vector<double> &left, const std::vector<doubl
 // is taken away, never below 0.
 void filterOnsetToneProfile(const std::vector<const std::vector<double> *> &winds,
                             std::vector<double> &profile, int radius);
+
+// What one wind takes away before the mean: per step its largest value within
+// radius steps, never below 0 (out keeps its capacity). A wind serves 20
+// samples, so the carpet computes this once per wind.
+void spreadOnsetWind(const std::vector<double> &wind, int radius, std::vector<double> &out);
+
+// filterOnsetToneProfile from winds already spread with spreadOnsetWind at the
+// same radius (nearest first): the same values.
+void filterOnsetToneProfileSpread(const std::vector<double> *const *spreadWinds, int count,
+                                  std::vector<double> &profile);

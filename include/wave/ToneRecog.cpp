@@ -389,17 +389,22 @@ void ToneRecog::resampleToOTGrid(const std::vector<double> &profile, std::vector
 }
 
 // The tone profiles (440 Hz grid, unsmoothed) of the samples [first, first +
-// count) per channel: what the carpet samples of a block and their onset winds
-// read, computed before them.
+// count) per channel, each with its spread as an onset wind: what the carpet
+// samples of a block and their onset winds read, computed before them.
 struct ToneRecog::CarpetBlock
 {
     int first = 0;
     int count = 0;
     std::vector<CToneProfileCacheSample> profiles[2];
+    std::vector<std::vector<double>> spread[2];
 
     const std::vector<double> &profile(int channel, int sample) const
     {
         return profiles[channel][size_t(sample - first)].profile;
+    }
+    const std::vector<double> &spreadWind(int channel, int sample) const
+    {
+        return spread[channel][size_t(sample - first)];
     }
 };
 
@@ -438,11 +443,12 @@ void ToneRecog::calcCarpetSampleFrom(int sample, const CarpetBlock *block)
             return;
         }
         if (block) {
-            const int count = std::min(sample, kOnsetWinds) + 1;
-            const std::vector<double> *profiles[kOnsetWinds + 1];
+            const int count = std::min(sample, kOnsetWinds);
+            const std::vector<double> *winds[kOnsetWinds];
             for (int i = 0; i < count; ++i)
-                profiles[i] = &block->profile(channel, sample - i);
-            onsetOfProfiles(profiles, count, out);
+                winds[i] = &block->spreadWind(channel, sample - 1 - i);
+            out = block->profile(channel, sample);
+            filterOnsetToneProfileSpread(winds, count, out);
             return;
         }
         if (onsetPass) {
@@ -510,9 +516,11 @@ bool ToneRecog::calcCarpet(int first, int last, CBackgrWorkProt *prot)
     m_ecoCache.releaseAll();
 
     // Block by block: first the profiles that the block's samples and their
-    // onset winds read, on all threads and without a lock, then the samples.
-    // Each profile depends only on its spectrum sample, so the carpet is the
-    // one that single samples computed through the caches give.
+    // onset winds read, with their spreads as winds, on all threads and without
+    // a lock, then the samples. Each profile depends only on its spectrum
+    // sample, so the carpet is the one that single samples computed through the
+    // caches give. The winds at a block's end serve the next block's first
+    // samples and move over to it instead of being computed again.
     double from = 0.0;
     double to = 1.0;
     if (prot)
@@ -520,18 +528,33 @@ bool ToneRecog::calcCarpet(int first, int last, CBackgrWorkProt *prot)
     const qint64 range = qint64(last) - first + 1;
     const int numBlocks = int((range + kCarpetBlock - 1) / kCarpetBlock);
     CarpetBlock block;
+    for (int c = 0; c < m_numChan; ++c) {
+        const size_t size = size_t(std::min<qint64>(range, kCarpetBlock) + kOnsetWinds);
+        block.profiles[c].resize(size);
+        block.spread[c].resize(size);
+    }
     for (int b = 0; b < numBlocks; ++b) {
         const int b0 = int(first + qint64(b) * kCarpetBlock);
         const int b1 = int(std::min<qint64>(last, qint64(b0) + kCarpetBlock - 1));
-        block.first = std::max(0, b0 - kOnsetWinds);
-        block.count = b1 - block.first + 1;
-        for (int c = 0; c < m_numChan; ++c)
-            if (int(block.profiles[c].size()) < block.count)
-                block.profiles[c].resize(size_t(block.count));
-        parallelFor(0, block.count * m_numChan - 1, [&](int i) {
+        const int blockFirst = std::max(0, b0 - kOnsetWinds);
+        // The previous block ends at b0 - 1: its last profiles are this block's first.
+        const int kept = b > 0 ? b0 - blockFirst : 0;
+        for (int c = 0; c < m_numChan; ++c) {
+            for (int i = 0; i < kept; ++i) {
+                const size_t src = size_t(blockFirst + i - block.first);
+                std::swap(block.profiles[c][size_t(i)], block.profiles[c][src]);
+                std::swap(block.spread[c][size_t(i)], block.spread[c][src]);
+            }
+        }
+        block.first = blockFirst;
+        block.count = b1 - blockFirst + 1;
+        const int fresh = block.count - kept;
+        parallelFor(0, fresh * m_numChan - 1, [&](int i) {
             const int c = i % m_numChan;
-            const int s = block.first + i / m_numChan;
-            m_profileCreators[c * 4].fill(s, block.profiles[c][size_t(s - block.first)]);
+            const size_t at = size_t(kept + i / m_numChan);
+            CToneProfileCacheSample &p = block.profiles[c][at];
+            m_profileCreators[c * 4].fill(block.first + int(at), p);
+            spreadOnsetWind(p.profile, kOnsetRadius, block.spread[c][at]);
         });
         if (prot)
             prot->setSubArea(b, numBlocks, from, to);
