@@ -175,7 +175,8 @@ void CToneCarpetSample::setFromProfiles(const COTProfile *const plain[2],
             const double nP = rowNorm(p);
             const double nO = rowNorm(o);
             const double m = std::max(nP, nO);
-            a[c] = encodeAmplCode(m);
+            // Most rows are empty: their code is that of 0 without the search.
+            a[c] = m == 0.0 ? silence : encodeAmplCode(m);
             b[c] = silence;
             if (!(decodeAmplCode(a[c]) > 0.0))
                 continue;
