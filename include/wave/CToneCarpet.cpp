@@ -216,7 +216,7 @@ void CToneCarpetSample::setFromProfiles(const COTProfile *const plain[2],
             scaleToUnitNorm(h);
         }
         for (int j = 0; j < 16; ++j)
-            e.harmonicCodes[j] = encodeAmplCode(h[j]);
+            e.harmonicCodes[j] = h[j] == 0.0 ? silence : encodeAmplCode(h[j]);
         found.push_back(e);
     }
     entries.assign(found.begin(), found.end());

@@ -661,8 +661,10 @@ int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequen
         return 1;
 
     // Per shift k, the deviations of the samples' pitches in sample order; the
-    // samples are split into chunks that all threads fill, and the chunks are
-    // joined in order, so the sums below run as on one thread.
+    // samples are split into chunks that all threads fill, and the weighted mean
+    // and spread then run over the chunks in order, so the sums run as on one
+    // thread over the joined lists. The sums of shift k run as one task beside
+    // the chunks of shift k + 1 (two sets of chunks take turns).
     const int n = last - first + 1;
     const int numChunks = (n + kStdPitchChunk - 1) / kStdPitchChunk;
     struct Chunk
@@ -672,65 +674,97 @@ int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequen
         std::vector<double> sums;
         std::vector<double> weightSums;
     };
-    std::vector<Chunk> chunks(static_cast<size_t>(numChunks));
+    std::vector<Chunk> chunkSets[2] = {std::vector<Chunk>(size_t(numChunks)), std::vector<Chunk>(size_t(numChunks))};
     double estimate[10];
     double spread[10];
-    std::vector<double> devs;
-    std::vector<double> weights;
+    bool estimated[10] = {};
     const std::vector<CToneCarpetSample> &samples = m_carpet->samples();
+    auto fillChunk = [&](std::vector<Chunk> &chunks, int k, int c) {
+        Chunk &ch = chunks[size_t(c)];
+        ch.devs.clear();
+        ch.weights.clear();
+        ch.sums.resize(size_t(m_numPitches));
+        ch.weightSums.resize(size_t(m_numPitches));
+        const int s1 = std::min(last, first + (c + 1) * kStdPitchChunk - 1);
+        for (int s = first + c * kStdPitchChunk; s <= s1; ++s) {
+            std::fill(ch.sums.begin(), ch.sums.end(), 0.0);
+            std::fill(ch.weightSums.begin(), ch.weightSums.end(), 0.0);
+            for (const CToneCarpetEntry &e : samples[size_t(s)].entries) {
+                const int t = e.toneStep + k;
+                if (t < 0 || t >= m_numToneSteps)
+                    continue;
+                const int p = t / kTonePitchesPerTone;
+                const double a = decodeAmplCode(channel < 0 ? e.mixAmplCode() : e.amplCode[channel]);
+                ch.sums[size_t(p)] += m_fmtTone440.centrePitch(t) * a;
+                ch.weightSums[size_t(p)] += a;
+            }
+            for (int p = 0; p < m_numPitches; ++p) {
+                if (ch.weightSums[size_t(p)] > 0.0) {
+                    ch.devs.push_back(ch.sums[size_t(p)] / ch.weightSums[size_t(p)] - (m_minPitch + p));
+                    ch.weights.push_back(ch.weightSums[size_t(p)]);
+                }
+            }
+        }
+    };
+    // weightedMeanStdDev over the chunks joined in order, without joining them.
+    auto meanAndSpread = [&](const std::vector<Chunk> &chunks, int k) {
+        double mean = 0.0;
+        double sum = 0.0;
+        size_t count = 0;
+        for (const Chunk &ch : chunks) {
+            count += ch.devs.size();
+            for (size_t i = 0; i < ch.devs.size(); ++i) {
+                if (ch.weights[i] < 0.0)
+                    return;
+                mean += ch.devs[i] * ch.weights[i];
+                sum += ch.weights[i];
+            }
+        }
+        if (count == 0 || sum == 0.0)
+            return;
+        mean /= sum;
+        double sd = 0.0;
+        sum = 0.0;
+        for (const Chunk &ch : chunks) {
+            for (size_t i = 0; i < ch.devs.size(); ++i) {
+                const double d = ch.devs[i] - mean;
+                sd += ch.weights[i] * d * d;
+                sum += ch.weights[i];
+            }
+        }
+        estimate[k + 5] = mean - k * 0.1;
+        spread[k + 5] = std::sqrt(sd / sum);
+        estimated[k + 5] = true;
+    };
     double from = 0.0;
     double to = 1.0;
     if (prot)
         prot->getArea(from, to);
     for (int k = -5; k <= 4; ++k) {
-        auto fillChunk = [&](int c) {
-            Chunk &ch = chunks[size_t(c)];
-            ch.devs.clear();
-            ch.weights.clear();
-            ch.sums.resize(size_t(m_numPitches));
-            ch.weightSums.resize(size_t(m_numPitches));
-            const int s1 = std::min(last, first + (c + 1) * kStdPitchChunk - 1);
-            for (int s = first + c * kStdPitchChunk; s <= s1; ++s) {
-                std::fill(ch.sums.begin(), ch.sums.end(), 0.0);
-                std::fill(ch.weightSums.begin(), ch.weightSums.end(), 0.0);
-                for (const CToneCarpetEntry &e : samples[size_t(s)].entries) {
-                    const int t = e.toneStep + k;
-                    if (t < 0 || t >= m_numToneSteps)
-                        continue;
-                    const int p = t / kTonePitchesPerTone;
-                    const double a = decodeAmplCode(channel < 0 ? e.mixAmplCode() : e.amplCode[channel]);
-                    ch.sums[size_t(p)] += m_fmtTone440.centrePitch(t) * a;
-                    ch.weightSums[size_t(p)] += a;
-                }
-                for (int p = 0; p < m_numPitches; ++p) {
-                    if (ch.weightSums[size_t(p)] > 0.0) {
-                        ch.devs.push_back(ch.sums[size_t(p)] / ch.weightSums[size_t(p)] - (m_minPitch + p));
-                        ch.weights.push_back(ch.weightSums[size_t(p)]);
-                    }
-                }
-            }
-        };
+        std::vector<Chunk> &chunks = chunkSets[(k + 5) % 2];
+        const std::vector<Chunk> &previous = chunkSets[(k + 6) % 2];
         if (prot)
             prot->setSubArea(k + 5, 10, from, to);
+        // Task 0: the sums of the previous shift; then this shift's chunks.
         // The end of each pass is reported too, so a short pass also hears a cancel.
-        const bool done = parallelForProt(0, numChunks - 1, fillChunk, prot) && protSetProgress(prot, 1.0);
+        const bool done = parallelForProt(0, numChunks, [&](int task) {
+            if (task > 0)
+                fillChunk(chunks, k, task - 1);
+            else if (k > -5)
+                meanAndSpread(previous, k - 1);
+        }, prot) && protSetProgress(prot, 1.0);
         if (prot)
             prot->setArea(from, to);
+        // As one shift after the other: a shift without an estimate ends the
+        // search before the next one could be cancelled.
+        if (k > -5 && !estimated[k + 4])
+            return 1;
         if (!done)
             return 2;
-        devs.clear();
-        weights.clear();
-        for (const Chunk &ch : chunks) {
-            devs.insert(devs.end(), ch.devs.begin(), ch.devs.end());
-            weights.insert(weights.end(), ch.weights.begin(), ch.weights.end());
-        }
-        double mean = 0.0;
-        double sd = 0.0;
-        if (!weightedMeanStdDev(devs, weights, &mean, &sd))
-            return 1;
-        estimate[k + 5] = mean - k * 0.1;
-        spread[k + 5] = sd;
     }
+    meanAndSpread(chunkSets[1], 4);
+    if (!estimated[9])
+        return 1;
     int m = 0;
     for (int i = 1; i < 10; ++i)
         if (spread[i] < spread[m])
