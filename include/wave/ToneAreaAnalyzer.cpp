@@ -77,32 +77,39 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
     // sample in order, one row per task, so every sum is that of a walk on one
     // thread.
     constexpr int kBlock = 512;
-    std::vector<CToneProfileCacheSample> profiles(size_t(std::min(n, kBlock)));
+    // One array for the block's profiles, so that its memory goes back whole.
+    const int steps = recog->fmtToneStd().numExtSteps;
+    const int values = std::min(steps, 10 * e);
+    std::vector<double> profiles(size_t(std::min(n, kBlock)) * size_t(steps));
+    auto profileOf = [&](int offset) { return profiles.data() + size_t(offset) * size_t(steps); };
     cumProfile.assign(size_t(e), std::vector<float>(size_t(n) + 1, 0.0f));
     ampl.assign(size_t(n), 0.0f);
     for (int b0 = 0; b0 < n; b0 += kBlock) {
         const int b1 = std::min(n, b0 + kBlock);
-        parallelFor(b0, b1 - 1, [&](int s) { recog->computeToneProfile(s, -1, true, false, profiles[size_t(s - b0)]); });
+        parallelFor(b0, b1 - 1, [&](int s) {
+            thread_local CToneProfileCacheSample one;
+            recog->computeToneProfile(s, -1, true, false, one);
+            std::copy_n(one.profile.data(), steps, profileOf(s - b0));
+        });
         // Tasks [0, e) walk the rows of cumProfile, the others each take the
         // amplitude of one sample.
         parallelFor(0, e + (b1 - b0) - 1, [&](int task) {
             if (task >= e) {
-                const std::vector<double> &profile = profiles[size_t(task - e)].profile;
-                const int values = std::min(int(profile.size()), 10 * e);
+                const double *profile = profileOf(task - e);
                 double squares = 0.0;
                 for (int j = 0; j < values; ++j)
-                    squares += profile[size_t(j)] * profile[size_t(j)];
+                    squares += profile[j] * profile[j];
                 ampl[size_t(b0 + task - e)] = float(std::sqrt(squares));
                 return;
             }
             const int k = task;
             std::vector<float> &row = cumProfile[size_t(k)];
             float sum = row[size_t(b0)];
+            const int jEnd = std::min(values, 10 * k + 10);
             for (int i = b0 + 1; i <= b1; ++i) {
-                const std::vector<double> &profile = profiles[size_t(i - 1 - b0)].profile;
-                const int jEnd = std::min(std::min(int(profile.size()), 10 * e), 10 * k + 10);
+                const double *profile = profileOf(i - 1 - b0);
                 for (int j = 10 * k; j < jEnd; ++j)
-                    sum = addF(sum, profile[size_t(j)]);
+                    sum = addF(sum, profile[j]);
                 row[size_t(i)] = sum;
             }
         });

@@ -125,14 +125,14 @@ void spreadWind(const double *w, int n, int radius, double *g, double *h, double
 }
 
 // profile less the mean of the spread winds, summed nearest first into acc.
-void subtractSpreadMean(const std::vector<double> *const *spread, int count, std::vector<double> &acc,
+void subtractSpreadMean(const double *const *spread, int count, std::vector<double> &acc,
                         std::vector<double> &profile)
 {
     const int n = int(profile.size());
     acc.assign(size_t(n), 0.0);
     double *a = acc.data();
     for (int i = 0; i < count; ++i) {
-        const double *s = spread[i]->data();
+        const double *s = spread[i];
         for (int k = 0; k < n; ++k)
             a[k] += s[k];
     }
@@ -173,26 +173,20 @@ void filterOnsetToneProfile(const std::vector<const std::vector<double> *> &wind
         profile[size_t(k)] = std::max(0.0, profile[size_t(k)] - acc[size_t(k)] / count);
 }
 
-void spreadOnsetWind(const std::vector<double> &wind, int radius, std::vector<double> &out)
+void spreadOnsetWind(const double *wind, int n, int radius, double *out)
 {
-    const int n = int(wind.size());
+    if (n <= 0)
+        return;
     radius = std::max(0, radius);
     thread_local std::vector<double> g;
     thread_local std::vector<double> h;
     g.resize(size_t(n));
     h.resize(size_t(n));
-    out.resize(size_t(n));
-    if (n > 0)
-        spreadWind(wind.data(), n, radius, g.data(), h.data(), out.data());
+    spreadWind(wind, n, radius, g.data(), h.data(), out);
 }
 
-void filterOnsetToneProfileSpread(const std::vector<double> *const *spreadWinds, int count,
-                                  std::vector<double> &profile)
+void filterOnsetToneProfileSpread(const double *const *spreadWinds, int count, std::vector<double> &profile)
 {
-    for (int i = 0; i < count; ++i) {
-        if (spreadWinds[i]->size() != profile.size())
-            ERR("filterOnsetToneProfile - Invalid wind profile size");
-    }
     if (count <= 0 || profile.empty())
         return;
     thread_local std::vector<double> acc;

@@ -31,7 +31,7 @@ const int kOnsetWinds = 20;
 const int kOnsetRadius = 5;
 // Carpet samples per block: the tone profiles a block reads are computed on all
 // threads first, then its samples.
-const int kCarpetBlock = 512;
+const int kCarpetBlock = 256;
 // Carpet samples per chunk of the standard pitch's parallel pass.
 const int kStdPitchChunk = 256;
 // Redistribution rounds on the overtone grid before the last one on the tone grid.
@@ -390,21 +390,25 @@ void ToneRecog::resampleToOTGrid(const std::vector<double> &profile, std::vector
 
 // The tone profiles (440 Hz grid, unsmoothed) of the samples [first, first +
 // count) per channel, each with its spread as an onset wind: what the carpet
-// samples of a block and their onset winds read, computed before them.
+// samples of a block and their onset winds read, computed before them. Each
+// kind in one array, so that the memory goes back whole when the carpet is done.
 struct ToneRecog::CarpetBlock
 {
     int first = 0;
     int count = 0;
-    std::vector<CToneProfileCacheSample> profiles[2];
-    std::vector<std::vector<double>> spread[2];
+    int steps = 0;
+    std::vector<double> profiles[2];
+    std::vector<double> spread[2];
 
-    const std::vector<double> &profile(int channel, int sample) const
+    double *profile(int channel, int sample) { return profiles[channel].data() + size_t(sample - first) * size_t(steps); }
+    const double *profile(int channel, int sample) const
     {
-        return profiles[channel][size_t(sample - first)].profile;
+        return profiles[channel].data() + size_t(sample - first) * size_t(steps);
     }
-    const std::vector<double> &spreadWind(int channel, int sample) const
+    double *spreadWind(int channel, int sample) { return spread[channel].data() + size_t(sample - first) * size_t(steps); }
+    const double *spreadWind(int channel, int sample) const
     {
-        return spread[channel][size_t(sample - first)];
+        return spread[channel].data() + size_t(sample - first) * size_t(steps);
     }
 };
 
@@ -438,16 +442,15 @@ void ToneRecog::calcCarpetSampleFrom(int sample, const CarpetBlock *block)
     };
     // From the block when there is one, else from the cache.
     auto readProfile = [&](int channel, bool onsetPass, std::vector<double> &out) {
-        if (block && !onsetPass) {
-            out = block->profile(channel, sample);
-            return;
-        }
         if (block) {
+            const double *p = block->profile(channel, sample);
+            out.assign(p, p + block->steps);
+            if (!onsetPass)
+                return;
             const int count = std::min(sample, kOnsetWinds);
-            const std::vector<double> *winds[kOnsetWinds];
+            const double *winds[kOnsetWinds];
             for (int i = 0; i < count; ++i)
-                winds[i] = &block->spreadWind(channel, sample - 1 - i);
-            out = block->profile(channel, sample);
+                winds[i] = block->spreadWind(channel, sample - 1 - i);
             filterOnsetToneProfileSpread(winds, count, out);
             return;
         }
@@ -528,8 +531,9 @@ bool ToneRecog::calcCarpet(int first, int last, CBackgrWorkProt *prot)
     const qint64 range = qint64(last) - first + 1;
     const int numBlocks = int((range + kCarpetBlock - 1) / kCarpetBlock);
     CarpetBlock block;
+    block.steps = m_numExtToneSteps;
     for (int c = 0; c < m_numChan; ++c) {
-        const size_t size = size_t(std::min<qint64>(range, kCarpetBlock) + kOnsetWinds);
+        const size_t size = size_t(std::min<qint64>(range, kCarpetBlock) + kOnsetWinds) * size_t(block.steps);
         block.profiles[c].resize(size);
         block.spread[c].resize(size);
     }
@@ -539,11 +543,11 @@ bool ToneRecog::calcCarpet(int first, int last, CBackgrWorkProt *prot)
         const int blockFirst = std::max(0, b0 - kOnsetWinds);
         // The previous block ends at b0 - 1: its last profiles are this block's first.
         const int kept = b > 0 ? b0 - blockFirst : 0;
-        for (int c = 0; c < m_numChan; ++c) {
-            for (int i = 0; i < kept; ++i) {
-                const size_t src = size_t(blockFirst + i - block.first);
-                std::swap(block.profiles[c][size_t(i)], block.profiles[c][src]);
-                std::swap(block.spread[c][size_t(i)], block.spread[c][src]);
+        if (kept > 0) {
+            const size_t values = size_t(kept) * size_t(block.steps);
+            for (int c = 0; c < m_numChan; ++c) {
+                std::copy_n(block.profile(c, blockFirst), values, block.profiles[c].data());
+                std::copy_n(block.spreadWind(c, blockFirst), values, block.spread[c].data());
             }
         }
         block.first = blockFirst;
@@ -551,10 +555,12 @@ bool ToneRecog::calcCarpet(int first, int last, CBackgrWorkProt *prot)
         const int fresh = block.count - kept;
         parallelFor(0, fresh * m_numChan - 1, [&](int i) {
             const int c = i % m_numChan;
-            const size_t at = size_t(kept + i / m_numChan);
-            CToneProfileCacheSample &p = block.profiles[c][at];
-            m_profileCreators[c * 4].fill(block.first + int(at), p);
-            spreadOnsetWind(p.profile, kOnsetRadius, block.spread[c][at]);
+            const int s = block.first + kept + i / m_numChan;
+            thread_local CToneProfileCacheSample one;
+            m_profileCreators[c * 4].fill(s, one);
+            double *p = block.profile(c, s);
+            std::copy_n(one.profile.data(), block.steps, p);
+            spreadOnsetWind(p, block.steps, kOnsetRadius, block.spreadWind(c, s));
         });
         if (prot)
             prot->setSubArea(b, numBlocks, from, to);
