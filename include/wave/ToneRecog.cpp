@@ -31,7 +31,7 @@ const int kOnsetWinds = 20;
 const int kOnsetRadius = 5;
 // Carpet samples per block: the tone profiles a block reads are computed on all
 // threads first, then its samples.
-const int kCarpetBlock = 256;
+const int kCarpetBlock = 512;
 // Carpet samples per chunk of the standard pitch's parallel pass.
 const int kStdPitchChunk = 256;
 // Redistribution rounds on the overtone grid before the last one on the tone grid.
