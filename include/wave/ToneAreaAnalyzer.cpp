@@ -417,11 +417,8 @@ void ToneAreaAnalyzer::addHarmonicCandidatesOfPitch(QVector<ToneArea> &areas, QV
     const int a = std::max(1, ticks.t005);
     const int dist = std::max(1, ticks.t020);
 
-    // Kept per thread: every pitch of every type needs them at full length.
-    thread_local std::vector<float> strength;
-    thread_local std::vector<double> level;
-    strength.resize(static_cast<size_t>(n));
-    level.resize(static_cast<size_t>(n));
+    std::vector<float> strength(static_cast<size_t>(n));
+    std::vector<double> level(static_cast<size_t>(n));
     const std::vector<float> *cums[8];
     int harmonics = 0;
     for (int k = 0; k < 8; ++k)
@@ -481,11 +478,8 @@ void ToneAreaAnalyzer::addRiseCandidatesOfPitch(QVector<ToneArea> &areas, QVecto
     const double fa = result->fullAmpl;
     const float weight = float(fa * 1e-9);
 
-    // Kept per thread: every pitch of every level needs them at full length.
-    thread_local std::vector<double> mn;
-    thread_local std::vector<double> mx;
-    mn.resize(static_cast<size_t>(n));
-    mx.resize(static_cast<size_t>(n));
+    std::vector<double> mn(static_cast<size_t>(n));
+    std::vector<double> mx(static_cast<size_t>(n));
     const std::vector<float> &cum = cumBackgr[size_t(p)];
     for (int i = 0; i < n; ++i) {
         double smallest = NUM_DOUBLE_MAX;

@@ -669,8 +669,7 @@ int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequen
     // Per shift k, the deviations of the samples' pitches in sample order; the
     // samples are split into chunks that all threads fill, and the weighted mean
     // and spread then run over the chunks in order, so the sums run as on one
-    // thread over the joined lists. The sums of shift k run as one task beside
-    // the chunks of shift k + 1 (two sets of chunks take turns).
+    // thread over the joined lists (which are never built).
     const int n = last - first + 1;
     const int numChunks = (n + kStdPitchChunk - 1) / kStdPitchChunk;
     struct Chunk
@@ -680,12 +679,12 @@ int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequen
         std::vector<double> sums;
         std::vector<double> weightSums;
     };
-    std::vector<Chunk> chunkSets[2] = {std::vector<Chunk>(size_t(numChunks)), std::vector<Chunk>(size_t(numChunks))};
+    std::vector<Chunk> chunks(static_cast<size_t>(numChunks));
     double estimate[10];
     double spread[10];
     bool estimated[10] = {};
     const std::vector<CToneCarpetSample> &samples = m_carpet->samples();
-    auto fillChunk = [&](std::vector<Chunk> &chunks, int k, int c) {
+    auto fillChunk = [&](int k, int c) {
         Chunk &ch = chunks[size_t(c)];
         ch.devs.clear();
         ch.weights.clear();
@@ -713,7 +712,7 @@ int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequen
         }
     };
     // weightedMeanStdDev over the chunks joined in order, without joining them.
-    auto meanAndSpread = [&](const std::vector<Chunk> &chunks, int k) {
+    auto meanAndSpread = [&](int k) {
         double mean = 0.0;
         double sum = 0.0;
         size_t count = 0;
@@ -747,30 +746,19 @@ int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequen
     if (prot)
         prot->getArea(from, to);
     for (int k = -5; k <= 4; ++k) {
-        std::vector<Chunk> &chunks = chunkSets[(k + 5) % 2];
-        const std::vector<Chunk> &previous = chunkSets[(k + 6) % 2];
         if (prot)
             prot->setSubArea(k + 5, 10, from, to);
-        // Task 0: the sums of the previous shift; then this shift's chunks.
         // The end of each pass is reported too, so a short pass also hears a cancel.
-        const bool done = parallelForProt(0, numChunks, [&](int task) {
-            if (task > 0)
-                fillChunk(chunks, k, task - 1);
-            else if (k > -5)
-                meanAndSpread(previous, k - 1);
-        }, prot) && protSetProgress(prot, 1.0);
+        const bool done = parallelForProt(0, numChunks - 1, [&](int c) { fillChunk(k, c); }, prot)
+                          && protSetProgress(prot, 1.0);
         if (prot)
             prot->setArea(from, to);
-        // As one shift after the other: a shift without an estimate ends the
-        // search before the next one could be cancelled.
-        if (k > -5 && !estimated[k + 4])
-            return 1;
         if (!done)
             return 2;
+        meanAndSpread(k);
+        if (!estimated[k + 5])
+            return 1;
     }
-    meanAndSpread(chunkSets[1], 4);
-    if (!estimated[9])
-        return 1;
     int m = 0;
     for (int i = 1; i < 10; ++i)
         if (spread[i] < spread[m])
