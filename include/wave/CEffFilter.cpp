@@ -4,6 +4,52 @@
 #include "wave/CWindowFunc.h"
 
 #include <algorithm>
+#include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Rows of zeros (+0 only) filter to zeros: every product and sum of +0 stays +0
+// and the weight sums are positive. Most overtone rows of a carpet sample are
+// empty.
+bool allPositiveZero(const double *in, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (!(in[k] == 0.0) || std::signbit(in[k]))
+            return false;
+    return true;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+const bool g_haveAvx = __builtin_cpu_supports("avx");
+
+// Four positions per 256-bit register, taps in the scalar order. Taps outside
+// the vector read padded zeros: with the centre excluded a sum starts at +0 and
+// never becomes -0, so adding +0 leaves it unchanged. No fused multiply-add, so
+// every product rounds as in the scalar loop.
+__attribute__((target("avx"))) void filterAvx(const double *in, double *out, int n, int f, const double *weights,
+                                              const double *sums)
+{
+    constexpr int kMaxPad = 80;
+    double pad[kMaxPad];
+    std::fill(pad, pad + f, 0.0);
+    std::copy(in, in + n, pad + f);
+    std::fill(pad + f + n, pad + n + 2 * f, 0.0);
+    for (int k = 0; k < n; k += 4) {
+        __m256d s = _mm256_setzero_pd();
+        for (int d = 1; d <= f; ++d)
+            s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(weights[d]), _mm256_loadu_pd(pad + f + k - d)));
+        for (int d = 1; d <= f; ++d)
+            s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(weights[d]), _mm256_loadu_pd(pad + f + k + d)));
+        _mm256_storeu_pd(out + k, _mm256_div_pd(s, _mm256_loadu_pd(sums + k)));
+    }
+}
+#endif
+
+} // namespace
 
 void CEffFilter::init(int vectorSize, int filterSize, double base, bool centreExcluded)
 {
@@ -44,6 +90,16 @@ void CEffFilter::filter(const double *in, double *out) const
 {
     if (!m_initialised)
         ERR("CEffFilter::filter - Not init");
+    if (allPositiveZero(in, m_n)) {
+        std::fill(out, out + m_n, 0.0);
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_haveAvx && m_centreExcluded && m_n % 4 == 0 && m_n + 2 * m_f <= 80) {
+        filterAvx(in, out, m_n, m_f, m_weights.data(), m_sums.data());
+        return;
+    }
+#endif
     // Each position sums the centre, then its left taps nearest first, then its
     // right taps nearest first, and divides by its weight sum. Taken tap by tap
     // over all positions, the same sums in the same order run as plain loops

@@ -175,7 +175,8 @@ void CToneCarpetSample::setFromProfiles(const COTProfile *const plain[2],
             const double nP = rowNorm(p);
             const double nO = rowNorm(o);
             const double m = std::max(nP, nO);
-            a[c] = encodeAmplCode(m);
+            // Most rows are empty: their code is that of 0 without the search.
+            a[c] = m == 0.0 ? silence : encodeAmplCode(m);
             b[c] = silence;
             if (!(decodeAmplCode(a[c]) > 0.0))
                 continue;
@@ -215,7 +216,7 @@ void CToneCarpetSample::setFromProfiles(const COTProfile *const plain[2],
             scaleToUnitNorm(h);
         }
         for (int j = 0; j < 16; ++j)
-            e.harmonicCodes[j] = encodeAmplCode(h[j]);
+            e.harmonicCodes[j] = h[j] == 0.0 ? silence : encodeAmplCode(h[j]);
         found.push_back(e);
     }
     entries.assign(found.begin(), found.end());

@@ -156,6 +156,9 @@ void applyHarmonicTemplate(COTProfile &profile)
     const double *t = harmonicTemplate();
     for (COTProfileRow &row : profile) {
         double *x = row.v;
+        // An empty row (+0 only) would be zeroed again: most rows are empty.
+        if (std::all_of(x, x + 16, [](double v) { return v == 0.0 && !std::signbit(v); }))
+            continue;
         double mean = 0.0;
         for (int j = 0; j < 16; ++j)
             mean += x[j];

@@ -73,31 +73,46 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
     const int p = numPitches;
 
     // The profiles and backgrounds of a block of samples are computed on all
-    // threads; the single-precision running sums then take them sample by sample
-    // in order, so the sums are those of a walk on one thread.
+    // threads; then each single-precision running sum takes them sample by
+    // sample in order, one row per task, so every sum is that of a walk on one
+    // thread.
     constexpr int kBlock = 512;
-    std::vector<CToneProfileCacheSample> profiles(size_t(std::min(n, kBlock)));
+    // One array for the block's profiles, so that its memory goes back whole.
+    const int steps = recog->fmtToneStd().numExtSteps;
+    const int values = std::min(steps, 10 * e);
+    std::vector<double> profiles(size_t(std::min(n, kBlock)) * size_t(steps));
+    auto profileOf = [&](int offset) { return profiles.data() + size_t(offset) * size_t(steps); };
     cumProfile.assign(size_t(e), std::vector<float>(size_t(n) + 1, 0.0f));
     ampl.assign(size_t(n), 0.0f);
     for (int b0 = 0; b0 < n; b0 += kBlock) {
         const int b1 = std::min(n, b0 + kBlock);
-        parallelFor(b0, b1 - 1, [&](int s) { recog->computeToneProfile(s, -1, true, false, profiles[size_t(s - b0)]); });
-        for (int i = b0 + 1; i <= b1; ++i) {
-            const std::vector<double> &profile = profiles[size_t(i - 1 - b0)].profile;
-            const int values = std::min(int(profile.size()), 10 * e);
-            double squares = 0.0;
-            for (int k = 0; k < e; ++k) {
-                float sum = cumProfile[size_t(k)][size_t(i) - 1];
-                const int jEnd = std::min(values, 10 * k + 10);
-                for (int j = 10 * k; j < jEnd; ++j) {
-                    const double v = profile[size_t(j)];
-                    sum = addF(sum, v);
-                    squares += v * v;
-                }
-                cumProfile[size_t(k)][size_t(i)] = sum;
+        parallelFor(b0, b1 - 1, [&](int s) {
+            thread_local CToneProfileCacheSample one;
+            recog->computeToneProfile(s, -1, true, false, one);
+            std::copy_n(one.profile.data(), steps, profileOf(s - b0));
+        });
+        // Tasks [0, e) walk the rows of cumProfile, the others each take the
+        // amplitude of one sample.
+        parallelFor(0, e + (b1 - b0) - 1, [&](int task) {
+            if (task >= e) {
+                const double *profile = profileOf(task - e);
+                double squares = 0.0;
+                for (int j = 0; j < values; ++j)
+                    squares += profile[j] * profile[j];
+                ampl[size_t(b0 + task - e)] = float(std::sqrt(squares));
+                return;
             }
-            ampl[size_t(i) - 1] = float(std::sqrt(squares));
-        }
+            const int k = task;
+            std::vector<float> &row = cumProfile[size_t(k)];
+            float sum = row[size_t(b0)];
+            const int jEnd = std::min(values, 10 * k + 10);
+            for (int i = b0 + 1; i <= b1; ++i) {
+                const double *profile = profileOf(i - 1 - b0);
+                for (int j = 10 * k; j < jEnd; ++j)
+                    sum = addF(sum, profile[j]);
+                row[size_t(i)] = sum;
+            }
+        });
     }
     profiles.clear();
     profiles.shrink_to_fit();
@@ -121,13 +136,13 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
         parallelFor(b0, b1 - 1, [&](int s) {
             recog->getCarpetBackgrAmpl(s, rowPtrs.data() + (s - b0), -1, window, k, backgrounds[size_t(s - b0)]);
         });
-        for (int i = b0; i < b1; ++i) {
-            const std::vector<double> &background = backgrounds[size_t(i - b0)];
-            for (int q = 0; q < p; ++q)
-                cumBackgr[size_t(q)][size_t(i) + 1] = addF(cumBackgr[size_t(q)][size_t(i)], background[size_t(q)]);
-            if (prot && !prot->setProgress(double(i) / double(n)))
-                return false;
-        }
+        parallelFor(0, p - 1, [&](int q) {
+            std::vector<float> &row = cumBackgr[size_t(q)];
+            for (int i = b0; i < b1; ++i)
+                row[size_t(i) + 1] = addF(row[size_t(i)], backgrounds[size_t(i - b0)][size_t(q)]);
+        });
+        if (prot && !prot->setProgress(double(b1 - 1) / double(n)))
+            return false;
     }
     return true;
 }
@@ -212,21 +227,51 @@ void ToneAreaAnalyzer::clearCandidates()
 
 void ToneAreaAnalyzer::findCandidates()
 {
-    // Each list reads only the curves and the full amplitude and is written by
-    // one thread, so the lists are those that the levels would find in turn.
-    parallelFor(0, 2 * LEVELS - 1, [this](int i) {
-        const int kind = i % LEVELS;
-        CandidateList &list = i < LEVELS ? candidateCache[kind] : riseCache[kind];
-        if (list.valid)
+    // Each list reads only the curves and the full amplitude. The flux list is
+    // one task; the harmonic and rise lists are found pitch by pitch, each pitch
+    // into its own part, and the parts joined in pitch order: the lists are
+    // those that the levels would find in turn.
+    struct Part
+    {
+        QVector<ToneArea> areas;
+        QVector<ToneAreaPitch> pitches;
+    };
+    const int p = numPitches;
+    // Lists 1..4 the harmonic types, 5..9 the rise levels 0..4.
+    auto listOf = [this](int list) -> CandidateList & {
+        return list < LEVELS ? candidateCache[list] : riseCache[list - LEVELS];
+    };
+    std::vector<Part> parts(size_t(2 * LEVELS - 1) * size_t(p));
+    // Task 0, the longest single one, starts first.
+    parallelFor(0, (2 * LEVELS - 1) * p, [&](int task) {
+        if (task == 0) {
+            CandidateList &flux = candidateCache[0];
+            if (!flux.valid)
+                addFluxCandidates(flux.areas, flux.pitches);
             return;
-        if (i >= LEVELS)
-            addRiseCandidates(list.areas, list.pitches, kind);
-        else if (kind == 0)
-            addFluxCandidates(list.areas, list.pitches);
+        }
+        const int list = 1 + (task - 1) / p;
+        const int pitch = (task - 1) % p;
+        if (listOf(list).valid)
+            return;
+        Part &part = parts[size_t(task - 1)];
+        if (list < LEVELS)
+            addHarmonicCandidatesOfPitch(part.areas, part.pitches, list, pitch);
         else
-            addHarmonicCandidates(list.areas, list.pitches, kind);
-        list.valid = true;
+            addRiseCandidatesOfPitch(part.areas, part.pitches, list - LEVELS, pitch);
     });
+    candidateCache[0].valid = true;
+    for (int list = 1; list < 2 * LEVELS; ++list) {
+        CandidateList &target = listOf(list);
+        if (target.valid)
+            continue;
+        for (int pitch = 0; pitch < p; ++pitch) {
+            const Part &part = parts[size_t(list - 1) * size_t(p) + size_t(pitch)];
+            target.areas += part.areas;
+            target.pitches += part.pitches;
+        }
+        target.valid = true;
+    }
 }
 
 // ---- curves
@@ -343,6 +388,13 @@ void ToneAreaAnalyzer::addHarmonicCandidates(QVector<ToneArea> &areas, QVector<T
 {
     if (type < 1 || type > 4)
         return;
+    for (int p = 0; p < numPitches; ++p)
+        addHarmonicCandidatesOfPitch(areas, pitches, type, p);
+}
+
+void ToneAreaAnalyzer::addHarmonicCandidatesOfPitch(QVector<ToneArea> &areas, QVector<ToneAreaPitch> &pitches,
+                                                    int type, int p) const
+{
     static const int offsets[8] = {0, 12, 19, 24, 28, 31, 34, 36};
     struct Params
     {
@@ -367,52 +419,57 @@ void ToneAreaAnalyzer::addHarmonicCandidates(QVector<ToneArea> &areas, QVector<T
 
     std::vector<float> strength(static_cast<size_t>(n));
     std::vector<double> level(static_cast<size_t>(n));
-    for (int p = 0; p < numPitches; ++p) {
-        const std::vector<float> *cums[8];
-        int harmonics = 0;
-        for (int k = 0; k < 8; ++k)
-            if (p + offsets[k] < e)
-                cums[harmonics++] = &cumProfile[size_t(p + offsets[k])];
-        for (int i = 0; i < n; ++i) {
-            const size_t hi = size_t(std::min(i + a, n));
-            const size_t lo = size_t(std::max(i - a, 0));
-            const size_t at = size_t(i);
-            double f = 0.0;
-            double b = 0.0;
-            for (int k = 0; k < harmonics; ++k) {
-                const std::vector<float> &c = *cums[k];
-                f += double(std::sqrt(c[hi] - c[at]));
-                b += double(std::sqrt(c[at] - c[lo]));
-            }
-            f *= f;
-            b *= b;
-            strength[at] = float(std::max(f - prm.factor * b, 0.0) / a);
-            level[at] = f / a;
+    const std::vector<float> *cums[8];
+    int harmonics = 0;
+    for (int k = 0; k < 8; ++k)
+        if (p + offsets[k] < e)
+            cums[harmonics++] = &cumProfile[size_t(p + offsets[k])];
+    for (int i = 0; i < n; ++i) {
+        const size_t hi = size_t(std::min(i + a, n));
+        const size_t lo = size_t(std::max(i - a, 0));
+        const size_t at = size_t(i);
+        double f = 0.0;
+        double b = 0.0;
+        for (int k = 0; k < harmonics; ++k) {
+            const std::vector<float> &c = *cums[k];
+            f += double(std::sqrt(c[hi] - c[at]));
+            b += double(std::sqrt(c[at] - c[lo]));
         }
-        breakPlateaus(strength, 0.0f, true);
-        int lastPeak = 0;
-        double lastLevel = 0.0;
-        bool allowed = true;
-        for (int i = 1; i < n - 1; ++i) {
-            if (i > lastPeak + dist || 0.75 * lastLevel > level[size_t(i)])
-                allowed = true;
-            const float v = strength[size_t(i)];
-            if (v > strength[size_t(i) - 1] && v > strength[size_t(i) + 1] && allowed
-                && hasRise(p, i, prm.r, prm.w, prm.x)) {
-                ToneArea area;
-                area.init(i - prm.h, i, i, i + prm.h, v);
-                areas.append(area);
-                pitches.append(ToneAreaPitch{p, v});
-                lastPeak = i;
-                allowed = false;
-                lastLevel = level[size_t(i)];
-            }
+        f *= f;
+        b *= b;
+        strength[at] = float(std::max(f - prm.factor * b, 0.0) / a);
+        level[at] = f / a;
+    }
+    breakPlateaus(strength, 0.0f, true);
+    int lastPeak = 0;
+    double lastLevel = 0.0;
+    bool allowed = true;
+    for (int i = 1; i < n - 1; ++i) {
+        if (i > lastPeak + dist || 0.75 * lastLevel > level[size_t(i)])
+            allowed = true;
+        const float v = strength[size_t(i)];
+        if (v > strength[size_t(i) - 1] && v > strength[size_t(i) + 1] && allowed
+            && hasRise(p, i, prm.r, prm.w, prm.x)) {
+            ToneArea area;
+            area.init(i - prm.h, i, i, i + prm.h, v);
+            areas.append(area);
+            pitches.append(ToneAreaPitch{p, v});
+            lastPeak = i;
+            allowed = false;
+            lastLevel = level[size_t(i)];
         }
     }
 }
 
 void ToneAreaAnalyzer::addRiseCandidates(QVector<ToneArea> &areas, QVector<ToneAreaPitch> &pitches,
                                          int lvl) const
+{
+    for (int p = 0; p < numPitches; ++p)
+        addRiseCandidatesOfPitch(areas, pitches, lvl, p);
+}
+
+void ToneAreaAnalyzer::addRiseCandidatesOfPitch(QVector<ToneArea> &areas, QVector<ToneAreaPitch> &pitches,
+                                                int lvl, int p) const
 {
     const int n = geo.numSamples;
     const int reach = 2 * std::max(1, ticks.t010 / 2);
@@ -423,44 +480,42 @@ void ToneAreaAnalyzer::addRiseCandidates(QVector<ToneArea> &areas, QVector<ToneA
 
     std::vector<double> mn(static_cast<size_t>(n));
     std::vector<double> mx(static_cast<size_t>(n));
-    for (int p = 0; p < numPitches; ++p) {
-        const std::vector<float> &cum = cumBackgr[size_t(p)];
-        for (int i = 0; i < n; ++i) {
-            double smallest = NUM_DOUBLE_MAX;
-            double largest = 0.0;
-            const int kEnd = std::min(i + reach, n - 1);
-            for (int k = std::max(i - reach, 0); k < kEnd; k += 2) {
-                const float s = (cum[size_t(k) + 2] - cum[size_t(k)]) * 0.5f;
-                smallest = std::min(smallest, double(s));
-                largest = std::max(largest, double(s));
-            }
-            mn[size_t(i)] = smallest;
-            mx[size_t(i)] = largest;
+    const std::vector<float> &cum = cumBackgr[size_t(p)];
+    for (int i = 0; i < n; ++i) {
+        double smallest = NUM_DOUBLE_MAX;
+        double largest = 0.0;
+        const int kEnd = std::min(i + reach, n - 1);
+        for (int k = std::max(i - reach, 0); k < kEnd; k += 2) {
+            const float s = (cum[size_t(k) + 2] - cum[size_t(k)]) * 0.5f;
+            smallest = std::min(smallest, double(s));
+            largest = std::max(largest, double(s));
         }
-        double runMin = NUM_DOUBLE_MAX;
-        int arg = -1;
-        for (int i = 0; i < n; ++i) {
-            if (runMin >= mx[size_t(i)]) {
-                runMin = mx[size_t(i)];
-                arg = i;
-            }
-            const double m = mn[size_t(i)];
-            if (!(m > 0.001 * fa && m > factor * runMin))
-                continue;
-            int lo = arg + reach;
-            int hi = i - reach;
-            if (hi < lo)
-                lo = hi = (i + arg) / 2;
-            int s = lo;
-            while (s < hi && s + reach >= 0 && s + reach < n && mn[size_t(s + reach)] <= 0.5 * m)
-                ++s;
-            ToneArea area;
-            area.init(s - r, s, hi, hi + r, weight);
-            areas.append(area);
-            pitches.append(ToneAreaPitch{p, weight});
+        mn[size_t(i)] = smallest;
+        mx[size_t(i)] = largest;
+    }
+    double runMin = NUM_DOUBLE_MAX;
+    int arg = -1;
+    for (int i = 0; i < n; ++i) {
+        if (runMin >= mx[size_t(i)]) {
             runMin = mx[size_t(i)];
             arg = i;
         }
+        const double m = mn[size_t(i)];
+        if (!(m > 0.001 * fa && m > factor * runMin))
+            continue;
+        int lo = arg + reach;
+        int hi = i - reach;
+        if (hi < lo)
+            lo = hi = (i + arg) / 2;
+        int s = lo;
+        while (s < hi && s + reach >= 0 && s + reach < n && mn[size_t(s + reach)] <= 0.5 * m)
+            ++s;
+        ToneArea area;
+        area.init(s - r, s, hi, hi + r, weight);
+        areas.append(area);
+        pitches.append(ToneAreaPitch{p, weight});
+        runMin = mx[size_t(i)];
+        arg = i;
     }
 }
 

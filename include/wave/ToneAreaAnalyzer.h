@@ -125,8 +125,12 @@ private:
     CandidateList candidateCache[5];
     // The rise candidates of each level.
     CandidateList riseCache[5];
-    // Fills both caches, every list on its own thread.
+    // Fills both caches on all threads.
     void findCandidates();
+    // The harmonic (type 1..4) and rise candidates of one pitch.
+    void addHarmonicCandidatesOfPitch(QVector<ToneArea> &areas, QVector<ToneAreaPitch> &pitches, int type,
+                                      int p) const;
+    void addRiseCandidatesOfPitch(QVector<ToneArea> &areas, QVector<ToneAreaPitch> &pitches, int lvl, int p) const;
     void clearCandidates();
 
     ToneAreaGeometry geo;

@@ -89,6 +89,60 @@ void getMonoToneProfile(const std::vector<double> &left, const std::vector<doubl
         out[i] = (left[i] + right[i]) * 0.5;
 }
 
+namespace {
+
+// The spread of one wind into out (n values): running maxima over blocks of the
+// window's width, forwards (g) and backwards (h): a full window spans at most
+// two blocks, so its maximum is max(h[lo], g[hi]) - linear time instead of width
+// times that.
+void spreadWind(const double *w, int n, int radius, double *g, double *h, double *out)
+{
+    const int width = 2 * radius + 1;
+    const int fullLo = radius;          // first k whose window is not cut by the start
+    const int fullHi = n - 1 - radius;  // last k whose window is not cut by the end
+    for (int b = 0; b < n; b += width) {
+        const int e = std::min(b + width, n);
+        g[b] = w[b];
+        for (int i = b + 1; i < e; ++i)
+            g[i] = std::max(g[i - 1], w[i]);
+        h[e - 1] = w[e - 1];
+        for (int i = e - 2; i >= b; --i)
+            h[i] = std::max(h[i + 1], w[i]);
+    }
+    for (int k = 0; k < n; ++k) {
+        double m;
+        if (k >= fullLo && k <= fullHi) {
+            m = std::max(h[k - radius], g[k + radius]);
+        } else {
+            const int lo = std::max(0, k - radius);
+            const int hi = std::min(k + radius, n - 1);
+            m = w[lo];
+            for (int j = lo + 1; j <= hi; ++j)
+                m = std::max(m, w[j]);
+        }
+        out[k] = std::max(0.0, m);
+    }
+}
+
+// profile less the mean of the spread winds, summed nearest first into acc.
+void subtractSpreadMean(const double *const *spread, int count, std::vector<double> &acc,
+                        std::vector<double> &profile)
+{
+    const int n = int(profile.size());
+    acc.assign(size_t(n), 0.0);
+    double *a = acc.data();
+    for (int i = 0; i < count; ++i) {
+        const double *s = spread[i];
+        for (int k = 0; k < n; ++k)
+            a[k] += s[k];
+    }
+    const double c = double(count);
+    for (int k = 0; k < n; ++k)
+        profile[size_t(k)] = std::max(0.0, profile[size_t(k)] - a[k] / c);
+}
+
+} // namespace
+
 void filterOnsetToneProfile(const std::vector<const std::vector<double> *> &winds,
                             std::vector<double> &profile, int radius)
 {
@@ -100,45 +154,41 @@ void filterOnsetToneProfile(const std::vector<const std::vector<double> *> &wind
     if (winds.empty() || n == 0)
         return;
     radius = std::max(0, radius);
-    const int width = 2 * radius + 1;
 
-    // Running maxima over blocks of the window's width, forwards (g) and
-    // backwards (h): a full window spans at most two blocks, so its maximum is
-    // max(h[lo], g[hi]) - linear time per wind instead of width times that.
     thread_local std::vector<double> acc;
     thread_local std::vector<double> g;
     thread_local std::vector<double> h;
+    thread_local std::vector<double> spread;
     acc.assign(size_t(n), 0.0);
     g.resize(size_t(n));
     h.resize(size_t(n));
-    const int fullLo = radius;          // first k whose window is not cut by the start
-    const int fullHi = n - 1 - radius;  // last k whose window is not cut by the end
+    spread.resize(size_t(n));
     for (const std::vector<double> *wp : winds) {
-        const double *w = wp->data();
-        for (int b = 0; b < n; b += width) {
-            const int e = std::min(b + width, n);
-            g[b] = w[b];
-            for (int i = b + 1; i < e; ++i)
-                g[i] = std::max(g[i - 1], w[i]);
-            h[e - 1] = w[e - 1];
-            for (int i = e - 2; i >= b; --i)
-                h[i] = std::max(h[i + 1], w[i]);
-        }
-        for (int k = 0; k < n; ++k) {
-            double m;
-            if (k >= fullLo && k <= fullHi) {
-                m = std::max(h[k - radius], g[k + radius]);
-            } else {
-                const int lo = std::max(0, k - radius);
-                const int hi = std::min(k + radius, n - 1);
-                m = w[lo];
-                for (int j = lo + 1; j <= hi; ++j)
-                    m = std::max(m, w[j]);
-            }
-            acc[k] += std::max(0.0, m);
-        }
+        spreadWind(wp->data(), n, radius, g.data(), h.data(), spread.data());
+        for (int k = 0; k < n; ++k)
+            acc[size_t(k)] += spread[size_t(k)];
     }
     const double count = double(winds.size());
     for (int k = 0; k < n; ++k)
-        profile[k] = std::max(0.0, profile[k] - acc[k] / count);
+        profile[size_t(k)] = std::max(0.0, profile[size_t(k)] - acc[size_t(k)] / count);
+}
+
+void spreadOnsetWind(const double *wind, int n, int radius, double *out)
+{
+    if (n <= 0)
+        return;
+    radius = std::max(0, radius);
+    thread_local std::vector<double> g;
+    thread_local std::vector<double> h;
+    g.resize(size_t(n));
+    h.resize(size_t(n));
+    spreadWind(wind, n, radius, g.data(), h.data(), out);
+}
+
+void filterOnsetToneProfileSpread(const double *const *spreadWinds, int count, std::vector<double> &profile)
+{
+    if (count <= 0 || profile.empty())
+        return;
+    thread_local std::vector<double> acc;
+    subtractSpreadMean(spreadWinds, count, acc, profile);
 }

@@ -28,3 +28,12 @@ void getMonoToneProfile(const std::vector<double> &left, const std::vector<doubl
 // is taken away, never below 0.
 void filterOnsetToneProfile(const std::vector<const std::vector<double> *> &winds,
                             std::vector<double> &profile, int radius);
+
+// What one wind takes away before the mean: per step its largest value within
+// radius steps, never below 0; n values from wind into out. A wind serves 20
+// samples, so the carpet computes this once per wind.
+void spreadOnsetWind(const double *wind, int n, int radius, double *out);
+
+// filterOnsetToneProfile from winds already spread with spreadOnsetWind at the
+// same radius (nearest first, each with profile.size() values): the same values.
+void filterOnsetToneProfileSpread(const double *const *spreadWinds, int count, std::vector<double> &profile);

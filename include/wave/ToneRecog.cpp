@@ -389,17 +389,26 @@ void ToneRecog::resampleToOTGrid(const std::vector<double> &profile, std::vector
 }
 
 // The tone profiles (440 Hz grid, unsmoothed) of the samples [first, first +
-// count) per channel: what the carpet samples of a block and their onset winds
-// read, computed before them.
+// count) per channel, each with its spread as an onset wind: what the carpet
+// samples of a block and their onset winds read, computed before them. Each
+// kind in one array, so that the memory goes back whole when the carpet is done.
 struct ToneRecog::CarpetBlock
 {
     int first = 0;
     int count = 0;
-    std::vector<CToneProfileCacheSample> profiles[2];
+    int steps = 0;
+    std::vector<double> profiles[2];
+    std::vector<double> spread[2];
 
-    const std::vector<double> &profile(int channel, int sample) const
+    double *profile(int channel, int sample) { return profiles[channel].data() + size_t(sample - first) * size_t(steps); }
+    const double *profile(int channel, int sample) const
     {
-        return profiles[channel][size_t(sample - first)].profile;
+        return profiles[channel].data() + size_t(sample - first) * size_t(steps);
+    }
+    double *spreadWind(int channel, int sample) { return spread[channel].data() + size_t(sample - first) * size_t(steps); }
+    const double *spreadWind(int channel, int sample) const
+    {
+        return spread[channel].data() + size_t(sample - first) * size_t(steps);
     }
 };
 
@@ -433,16 +442,16 @@ void ToneRecog::calcCarpetSampleFrom(int sample, const CarpetBlock *block)
     };
     // From the block when there is one, else from the cache.
     auto readProfile = [&](int channel, bool onsetPass, std::vector<double> &out) {
-        if (block && !onsetPass) {
-            out = block->profile(channel, sample);
-            return;
-        }
         if (block) {
-            const int count = std::min(sample, kOnsetWinds) + 1;
-            const std::vector<double> *profiles[kOnsetWinds + 1];
+            const double *p = block->profile(channel, sample);
+            out.assign(p, p + block->steps);
+            if (!onsetPass)
+                return;
+            const int count = std::min(sample, kOnsetWinds);
+            const double *winds[kOnsetWinds];
             for (int i = 0; i < count; ++i)
-                profiles[i] = &block->profile(channel, sample - i);
-            onsetOfProfiles(profiles, count, out);
+                winds[i] = block->spreadWind(channel, sample - 1 - i);
+            filterOnsetToneProfileSpread(winds, count, out);
             return;
         }
         if (onsetPass) {
@@ -510,9 +519,11 @@ bool ToneRecog::calcCarpet(int first, int last, CBackgrWorkProt *prot)
     m_ecoCache.releaseAll();
 
     // Block by block: first the profiles that the block's samples and their
-    // onset winds read, on all threads and without a lock, then the samples.
-    // Each profile depends only on its spectrum sample, so the carpet is the
-    // one that single samples computed through the caches give.
+    // onset winds read, with their spreads as winds, on all threads and without
+    // a lock, then the samples. Each profile depends only on its spectrum
+    // sample, so the carpet is the one that single samples computed through the
+    // caches give. The winds at a block's end serve the next block's first
+    // samples and move over to it instead of being computed again.
     double from = 0.0;
     double to = 1.0;
     if (prot)
@@ -520,18 +531,36 @@ bool ToneRecog::calcCarpet(int first, int last, CBackgrWorkProt *prot)
     const qint64 range = qint64(last) - first + 1;
     const int numBlocks = int((range + kCarpetBlock - 1) / kCarpetBlock);
     CarpetBlock block;
+    block.steps = m_numExtToneSteps;
+    for (int c = 0; c < m_numChan; ++c) {
+        const size_t size = size_t(std::min<qint64>(range, kCarpetBlock) + kOnsetWinds) * size_t(block.steps);
+        block.profiles[c].resize(size);
+        block.spread[c].resize(size);
+    }
     for (int b = 0; b < numBlocks; ++b) {
         const int b0 = int(first + qint64(b) * kCarpetBlock);
         const int b1 = int(std::min<qint64>(last, qint64(b0) + kCarpetBlock - 1));
-        block.first = std::max(0, b0 - kOnsetWinds);
-        block.count = b1 - block.first + 1;
-        for (int c = 0; c < m_numChan; ++c)
-            if (int(block.profiles[c].size()) < block.count)
-                block.profiles[c].resize(size_t(block.count));
-        parallelFor(0, block.count * m_numChan - 1, [&](int i) {
+        const int blockFirst = std::max(0, b0 - kOnsetWinds);
+        // The previous block ends at b0 - 1: its last profiles are this block's first.
+        const int kept = b > 0 ? b0 - blockFirst : 0;
+        if (kept > 0) {
+            const size_t values = size_t(kept) * size_t(block.steps);
+            for (int c = 0; c < m_numChan; ++c) {
+                std::copy_n(block.profile(c, blockFirst), values, block.profiles[c].data());
+                std::copy_n(block.spreadWind(c, blockFirst), values, block.spread[c].data());
+            }
+        }
+        block.first = blockFirst;
+        block.count = b1 - blockFirst + 1;
+        const int fresh = block.count - kept;
+        parallelFor(0, fresh * m_numChan - 1, [&](int i) {
             const int c = i % m_numChan;
-            const int s = block.first + i / m_numChan;
-            m_profileCreators[c * 4].fill(s, block.profiles[c][size_t(s - block.first)]);
+            const int s = block.first + kept + i / m_numChan;
+            thread_local CToneProfileCacheSample one;
+            m_profileCreators[c * 4].fill(s, one);
+            double *p = block.profile(c, s);
+            std::copy_n(one.profile.data(), block.steps, p);
+            spreadOnsetWind(p, block.steps, kOnsetRadius, block.spreadWind(c, s));
         });
         if (prot)
             prot->setSubArea(b, numBlocks, from, to);
@@ -638,8 +667,9 @@ int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequen
         return 1;
 
     // Per shift k, the deviations of the samples' pitches in sample order; the
-    // samples are split into chunks that all threads fill, and the chunks are
-    // joined in order, so the sums below run as on one thread.
+    // samples are split into chunks that all threads fill, and the weighted mean
+    // and spread then run over the chunks in order, so the sums run as on one
+    // thread over the joined lists (which are never built).
     const int n = last - first + 1;
     const int numChunks = (n + kStdPitchChunk - 1) / kStdPitchChunk;
     struct Chunk
@@ -652,61 +682,82 @@ int ToneRecog::calcStdPitchFrq(int channel, int first, int last, double &frequen
     std::vector<Chunk> chunks(static_cast<size_t>(numChunks));
     double estimate[10];
     double spread[10];
-    std::vector<double> devs;
-    std::vector<double> weights;
+    bool estimated[10] = {};
     const std::vector<CToneCarpetSample> &samples = m_carpet->samples();
+    auto fillChunk = [&](int k, int c) {
+        Chunk &ch = chunks[size_t(c)];
+        ch.devs.clear();
+        ch.weights.clear();
+        ch.sums.resize(size_t(m_numPitches));
+        ch.weightSums.resize(size_t(m_numPitches));
+        const int s1 = std::min(last, first + (c + 1) * kStdPitchChunk - 1);
+        for (int s = first + c * kStdPitchChunk; s <= s1; ++s) {
+            std::fill(ch.sums.begin(), ch.sums.end(), 0.0);
+            std::fill(ch.weightSums.begin(), ch.weightSums.end(), 0.0);
+            for (const CToneCarpetEntry &e : samples[size_t(s)].entries) {
+                const int t = e.toneStep + k;
+                if (t < 0 || t >= m_numToneSteps)
+                    continue;
+                const int p = t / kTonePitchesPerTone;
+                const double a = decodeAmplCode(channel < 0 ? e.mixAmplCode() : e.amplCode[channel]);
+                ch.sums[size_t(p)] += m_fmtTone440.centrePitch(t) * a;
+                ch.weightSums[size_t(p)] += a;
+            }
+            for (int p = 0; p < m_numPitches; ++p) {
+                if (ch.weightSums[size_t(p)] > 0.0) {
+                    ch.devs.push_back(ch.sums[size_t(p)] / ch.weightSums[size_t(p)] - (m_minPitch + p));
+                    ch.weights.push_back(ch.weightSums[size_t(p)]);
+                }
+            }
+        }
+    };
+    // weightedMeanStdDev over the chunks joined in order, without joining them.
+    auto meanAndSpread = [&](int k) {
+        double mean = 0.0;
+        double sum = 0.0;
+        size_t count = 0;
+        for (const Chunk &ch : chunks) {
+            count += ch.devs.size();
+            for (size_t i = 0; i < ch.devs.size(); ++i) {
+                if (ch.weights[i] < 0.0)
+                    return;
+                mean += ch.devs[i] * ch.weights[i];
+                sum += ch.weights[i];
+            }
+        }
+        if (count == 0 || sum == 0.0)
+            return;
+        mean /= sum;
+        double sd = 0.0;
+        sum = 0.0;
+        for (const Chunk &ch : chunks) {
+            for (size_t i = 0; i < ch.devs.size(); ++i) {
+                const double d = ch.devs[i] - mean;
+                sd += ch.weights[i] * d * d;
+                sum += ch.weights[i];
+            }
+        }
+        estimate[k + 5] = mean - k * 0.1;
+        spread[k + 5] = std::sqrt(sd / sum);
+        estimated[k + 5] = true;
+    };
     double from = 0.0;
     double to = 1.0;
     if (prot)
         prot->getArea(from, to);
     for (int k = -5; k <= 4; ++k) {
-        auto fillChunk = [&](int c) {
-            Chunk &ch = chunks[size_t(c)];
-            ch.devs.clear();
-            ch.weights.clear();
-            ch.sums.resize(size_t(m_numPitches));
-            ch.weightSums.resize(size_t(m_numPitches));
-            const int s1 = std::min(last, first + (c + 1) * kStdPitchChunk - 1);
-            for (int s = first + c * kStdPitchChunk; s <= s1; ++s) {
-                std::fill(ch.sums.begin(), ch.sums.end(), 0.0);
-                std::fill(ch.weightSums.begin(), ch.weightSums.end(), 0.0);
-                for (const CToneCarpetEntry &e : samples[size_t(s)].entries) {
-                    const int t = e.toneStep + k;
-                    if (t < 0 || t >= m_numToneSteps)
-                        continue;
-                    const int p = t / kTonePitchesPerTone;
-                    const double a = decodeAmplCode(channel < 0 ? e.mixAmplCode() : e.amplCode[channel]);
-                    ch.sums[size_t(p)] += m_fmtTone440.centrePitch(t) * a;
-                    ch.weightSums[size_t(p)] += a;
-                }
-                for (int p = 0; p < m_numPitches; ++p) {
-                    if (ch.weightSums[size_t(p)] > 0.0) {
-                        ch.devs.push_back(ch.sums[size_t(p)] / ch.weightSums[size_t(p)] - (m_minPitch + p));
-                        ch.weights.push_back(ch.weightSums[size_t(p)]);
-                    }
-                }
-            }
-        };
         if (prot)
             prot->setSubArea(k + 5, 10, from, to);
         // The end of each pass is reported too, so a short pass also hears a cancel.
-        const bool done = parallelForProt(0, numChunks - 1, fillChunk, prot) && protSetProgress(prot, 1.0);
+        const bool done = parallelForProt(0, numChunks - 1, [&](int c) { fillChunk(k, c); }, prot)
+                          && protSetProgress(prot, 1.0);
         if (prot)
             prot->setArea(from, to);
         if (!done)
             return 2;
-        devs.clear();
-        weights.clear();
-        for (const Chunk &ch : chunks) {
-            devs.insert(devs.end(), ch.devs.begin(), ch.devs.end());
-            weights.insert(weights.end(), ch.weights.begin(), ch.weights.end());
-        }
-        double mean = 0.0;
-        double sd = 0.0;
-        if (!weightedMeanStdDev(devs, weights, &mean, &sd))
+        meanAndSpread(k);
+        if (!estimated[k + 5])
             return 1;
-        estimate[k + 5] = mean - k * 0.1;
-        spread[k + 5] = sd;
     }
     int m = 0;
     for (int i = 1; i < 10; ++i)

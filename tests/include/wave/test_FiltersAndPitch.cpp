@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,57 @@ TEST(CEffFilter, FiltersAsWeightedNeighbourMean)
     g.filter(in4, out4);
     // Position 1: weights 0.5 (centre), 1 (d = 1 both sides), 2 (d = 2 right only).
     EXPECT_DOUBLE_EQ(out4[1], (0.5 * 2 + 1 * 1 + 1 * 4 + 2 * 8) / (0.5 + 1 + 1 + 2));
+}
+
+// Every row gives the bits of the definition: the centre (when it takes part),
+// the left taps nearest first, the right taps nearest first, then the division
+// by the weight sum. Rows of +0, of -0 and with signed zeros among the values
+// too; the carpet's form (16 values, 5 taps, centre excluded) and others.
+TEST(CEffFilter, SameBitsAsTheDefinition)
+{
+    struct Case
+    {
+        int n;
+        int f;
+        double base;
+        bool centreExcluded;
+    };
+    const Case cases[] = {{16, 5, 1.4, true}, {16, 5, 1.4, false}, {8, 20, 1.3, true},
+                          {12, 3, 2.0, true}, {6, 2, 1.4, true},   {2, 1, 0.7, false}};
+    unsigned seed = 11;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned r = (seed >> 8) % 1000;
+        if (r < 300)
+            return 0.0;
+        if (r < 350)
+            return -0.0;
+        return double(r) / 250.0 - 1.5;
+    };
+    for (const Case &c : cases) {
+        CEffFilter f;
+        f.init(c.n, c.f, c.base, c.centreExcluded);
+        for (int row = 0; row < 200; ++row) {
+            std::vector<double> in(size_t(c.n));
+            for (double &v : in)
+                v = row == 0 ? 0.0 : row == 1 ? -0.0 : rnd();
+            std::vector<double> expect(size_t(c.n));
+            for (int k = 0; k < c.n; ++k) {
+                double s = c.centreExcluded ? 0.0 : f.weight(0) * in[size_t(k)];
+                for (int d = 1; d <= c.f; ++d)
+                    if (k - d >= 0)
+                        s += f.weight(d) * in[size_t(k - d)];
+                for (int d = 1; d <= c.f; ++d)
+                    if (k + d < c.n)
+                        s += f.weight(d) * in[size_t(k + d)];
+                expect[size_t(k)] = s / f.normSum(k);
+            }
+            std::vector<double> out(size_t(c.n), 99.0);
+            f.filter(in.data(), out.data());
+            ASSERT_EQ(std::memcmp(out.data(), expect.data(), sizeof(double) * size_t(c.n)), 0)
+                << c.n << " " << c.f << " " << c.centreExcluded << " row " << row;
+        }
+    }
 }
 
 TEST(CEffFilter, MisuseEndsTheProgram)

@@ -145,8 +145,18 @@ TEST(ToneProfiles, OnsetFilterKeepsOnlyWhatIsNew)
                 }
                 expect[k] = std::max(0.0, prof[k] - acc / 3.0);
             }
+            // Winds spread once and filtered from their spreads give the same bits.
+            std::vector<double> fromSpread(prof);
+            std::vector<std::vector<double>> spread(3, std::vector<double>(size_t(n)));
+            const double *spreadWinds[3];
+            for (int i = 0; i < 3; ++i) {
+                spreadOnsetWind(w[size_t(i)].data(), n, radius, spread[size_t(i)].data());
+                spreadWinds[i] = spread[size_t(i)].data();
+            }
+            filterOnsetToneProfileSpread(spreadWinds, 3, fromSpread);
             filterOnsetToneProfile({&w[0], &w[1], &w[2]}, prof, radius);
             ASSERT_EQ(prof, expect) << n << " " << radius;
+            ASSERT_EQ(fromSpread, expect) << n << " " << radius;
         }
     }
     // Without winds nothing changes.
