@@ -195,6 +195,10 @@ bool ToneAreaAnalyzer::analyse(CBackgrWorkProt *prot, double from, double to)
 
     calcFullAmpl();
     findCandidates();
+    // Only the flux and harmonic candidates read the profile sums, and every
+    // list is found now.
+    if (releaseEarly)
+        std::vector<std::vector<float>>().swap(cumProfile);
 
     result->areaCounts.resize(LEVELS);
     result->m_areaBounds.resize(LEVELS);
@@ -552,6 +556,9 @@ bool ToneAreaAnalyzer::calcLevel(int level, CBackgrWorkProt *prot)
     if (riseCache[lv].valid) {
         areas += riseCache[lv].areas;
         pitches += riseCache[lv].pitches;
+        // No other level reads this level's rise candidates.
+        if (releaseEarly)
+            riseCache[lv] = CandidateList();
     } else {
         addRiseCandidates(areas, pitches, level);
     }

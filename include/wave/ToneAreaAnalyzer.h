@@ -54,6 +54,13 @@ public:
     ToneAreaAnalyzer(const ToneAreaAnalyzer &) = delete;
     ToneAreaAnalyzer &operator=(const ToneAreaAnalyzer &) = delete;
 
+    // Whether run drops the profile sums once every candidate list is found and
+    // each level's rise candidates once that level has used them. Off by default,
+    // so that tests and research tools can still read them after the run; the
+    // document's load turns it on to lower its peak memory. The results are the
+    // same either way.
+    void setReleaseEarly(bool on) { releaseEarly = on; }
+
     // The whole analysis into result. prot may be null. False when the user
     // cancelled: the levels computed so far keep their new content, the others
     // their old, the onset envelope is not recomputed and the protocol's area is
@@ -133,6 +140,7 @@ private:
     void addRiseCandidatesOfPitch(QVector<ToneArea> &areas, QVector<ToneAreaPitch> &pitches, int lvl, int p) const;
     void clearCandidates();
 
+    bool releaseEarly = false;
     ToneAreaGeometry geo;
     ToneAreaTicks ticks;
     int numPitches = 0;

@@ -29,6 +29,10 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // The placeholder spectra of an empty document: an FFT of 2048 wave samples
@@ -203,6 +207,12 @@ bool RecogDoc::createFromAudioFile(const QString &fileName, QString &err)
     if (!analyseRecording(pool0, pool1, info, steps, key, err))
         return false;
     group.reset();
+#ifdef __GLIBC__
+    // The analysis' working sets are freed in small pieces between the
+    // document's data; give their whole free pages back, so that the steps still
+    // to come do not raise the peak memory above that of the analysis.
+    malloc_trim(0);
+#endif
     m_contentInfo = info;
 
     m_beatTab.init(m_frameCount, m_spectra[0]->specSampleTime());
@@ -276,6 +286,7 @@ bool RecogDoc::analyseRecording(std::unique_ptr<CWavePool> &pool0, std::unique_p
 
     m_toneAreas.init(m_lowestPitch, m_highestPitch, m_stdPitchFrq, m_frameCount);
     ToneAreaAnalyzer analyzer;
+    analyzer.setReleaseEarly(true);
     if (!analyzer.run(m_toneRecog, &m_toneAreas, steps[STEP_ONSETS])) {
         err = CANCEL;
         return false;

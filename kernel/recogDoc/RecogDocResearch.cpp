@@ -188,6 +188,8 @@ bool RecogDoc::loadForschungDoc(const QString &name, QString &err)
     m_playCursor = m_playStart = 0.0;
     initToneRecog();
     m_toneAreas.init(m_lowestPitch, m_highestPitch, m_stdPitchFrq, m_frameCount);
-    ToneAreaAnalyzer().run(m_toneRecog, &m_toneAreas, nullptr);
+    ToneAreaAnalyzer analyzer;
+    analyzer.setReleaseEarly(true);
+    analyzer.run(m_toneRecog, &m_toneAreas, nullptr);
     return true;
 }

@@ -166,3 +166,49 @@ TEST(ToneAreaRun, ParallelPreparationSumsAsAWalkOnOneThread)
 }
 
 } // namespace
+
+// The document's load drops the profile sums and each level's rise candidates
+// as soon as the run no longer reads them; the result must be that of a run
+// that keeps them, on a recording of several blocks and many onsets.
+TEST(ToneAreaRun, ReleasingEarlyGivesTheSameResult)
+{
+    const QString dir = makeTempDir("tonearea-release");
+    QStringList parts;
+    const char *notes[] = {"C3", "E4", "G3", "C5", "A3", "F4", "D3", "B4", "E3", "G4"};
+    for (int i = 0; i < 20; ++i) {
+        const QString part = dir + QString("/n%1.wav").arg(i);
+        ASSERT_TRUE(runTool("sox", {"-n", "-r", "22050", "-b", "16", "-c", "1", part, "synth", "0.3", "pluck",
+                                    notes[i % 10], "pluck", notes[(i + 3) % 10], "remix", "-", "gain", "-n", "-3"}));
+        parts << part;
+    }
+    const QString wav = dir + "/long.wav";
+    ASSERT_TRUE(runTool("sox", parts + QStringList{wav}));
+    Road r;
+    ASSERT_TRUE(analyse(wav, r));
+    ASSERT_GT(r.recog.numSamples(), 512) << "more than one block";
+
+    ToneAreaResult released;
+    released.init(21, 108, r.recog.stdPitchFrq(), r.spectrum->numSamples());
+    ToneAreaAnalyzer analyzer;
+    analyzer.setReleaseEarly(true);
+    ASSERT_TRUE(analyzer.run(&r.recog, &released, nullptr));
+
+    const ToneAreaResult &kept = r.result;
+    EXPECT_EQ(released.fullAmpl, kept.fullAmpl);
+    EXPECT_TRUE(released.onsetEnv == kept.onsetEnv);
+    ASSERT_EQ(released.areaCounts, kept.areaCounts);
+    for (int level = 0; level < TONE_AREA_LEVELS; ++level) {
+        const size_t lv = size_t(level);
+        EXPECT_GT(kept.areaCount(level), 1) << "level " << level;
+        EXPECT_EQ(released.areaBounds(level), kept.areaBounds(level)) << "level " << level;
+        EXPECT_TRUE(released.areaAmpls[lv] == kept.areaAmpls[lv]) << "level " << level;
+        ASSERT_EQ(released.toneStates[lv].size(), kept.toneStates[lv].size());
+        for (size_t q = 0; q < kept.toneStates[lv].size(); ++q) {
+            ASSERT_EQ(released.toneStates[lv][q].size(), kept.toneStates[lv][q].size());
+            for (size_t a = 0; a < kept.toneStates[lv][q].size(); ++a) {
+                EXPECT_EQ(released.toneStates[lv][q][a].state, kept.toneStates[lv][q][a].state);
+                EXPECT_EQ(released.toneStates[lv][q][a].groups, kept.toneStates[lv][q][a].groups);
+            }
+        }
+    }
+}
