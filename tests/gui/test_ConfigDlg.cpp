@@ -297,6 +297,9 @@ TEST_F(ConfigManagerTest, OkHandsBothRecordsBackAndTheStoreGainsOnlyChangedKeys)
 
 TEST_F(ConfigManagerTest, CancelAfterChangesOnBothPagesChangesNothing)
 {
+    // The start-up chain registers the command server ("ExePath") in this very
+    // store half a second after the GUI: let it do so before the bytes are taken.
+    QTRY_VERIFY_WITH_TIMEOUT(gui->remoteManager() != nullptr, 10000);
     SoundManagConfig soundBefore;
     soundBefore.waveOutDev = "Vanished Device";
     soundBefore.waveOutLatMs = 150;
