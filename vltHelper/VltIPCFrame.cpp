@@ -53,6 +53,18 @@ private:
     int m_left;
 };
 
+// An integer as the stream stores it (Wire, big-endian) into the QVariant type
+// Qt's reader would give it (Value).
+template <typename Wire, typename Value>
+bool takeNumber(Cursor &c, QVariant &out)
+{
+    Wire v = 0;
+    if (!c.big(v))
+        return false;
+    out = QVariant::fromValue(Value(v));
+    return true;
+}
+
 bool parseValue(Cursor &c, QVariant &out)
 {
     quint32 type = 0;
@@ -67,34 +79,14 @@ bool parseValue(Cursor &c, QVariant &out)
         out = QVariant(b != 0);
         return true;
     }
-    case QMetaType::Int: {
-        qint32 v = 0;
-        if (!c.big(v))
-            return false;
-        out = QVariant(int(v));
-        return true;
-    }
-    case QMetaType::UInt: {
-        quint32 v = 0;
-        if (!c.big(v))
-            return false;
-        out = QVariant(uint(v));
-        return true;
-    }
-    case QMetaType::LongLong: {
-        qint64 v = 0;
-        if (!c.big(v))
-            return false;
-        out = QVariant(qlonglong(v));
-        return true;
-    }
-    case QMetaType::ULongLong: {
-        quint64 v = 0;
-        if (!c.big(v))
-            return false;
-        out = QVariant(qulonglong(v));
-        return true;
-    }
+    case QMetaType::Int:
+        return takeNumber<qint32, int>(c, out);
+    case QMetaType::UInt:
+        return takeNumber<quint32, uint>(c, out);
+    case QMetaType::LongLong:
+        return takeNumber<qint64, qlonglong>(c, out);
+    case QMetaType::ULongLong:
+        return takeNumber<quint64, qulonglong>(c, out);
     case QMetaType::Double: {
         quint64 bits = 0;
         if (!c.big(bits))
