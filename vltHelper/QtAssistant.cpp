@@ -154,10 +154,14 @@ bool QtAssistant::showIndex()
     return ensureRunning() && sendCommand(QStringLiteral("show index"));
 }
 
+bool QtAssistant::holdsCommandSeparator(const QString &text)
+{
+    return text.contains(QLatin1Char(';')) || holdsCommandEnd(text);
+}
+
 bool QtAssistant::setSource(const QString &url)
 {
-    // The viewer also splits a line into commands at ";".
-    if (url.contains(QLatin1Char(';')) || holdsCommandEnd(url)) {
+    if (holdsCommandSeparator(url)) {
         qDebug() << "QtAssistant: help address with a command separator not sent:" << url;
         return false;
     }

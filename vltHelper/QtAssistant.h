@@ -65,6 +65,10 @@ public:
     bool sendCommand(const QString &text);
 
     // The error texts and the boxes' title.
+    // True when the viewer would read part of the text as a further command:
+    // it ends a command at a line break or NUL and splits a line at ";".
+    static bool holdsCommandSeparator(const QString &text);
+
     static QString boxTitle();
     static QString noDirText();
     static QString noCollectionText();

@@ -118,8 +118,7 @@ QString HelpManager::helpAddress(const QString &target)
 
 bool HelpManager::isSendableTarget(const QString &target)
 {
-    return !target.contains(QLatin1Char('\n')) && !target.contains(QLatin1Char('\r'))
-        && !target.contains(QChar(0)) && !target.contains(QLatin1Char(';'));
+    return !VltHelper::QtAssistant::holdsCommandSeparator(target);
 }
 
 void HelpManager::openTarget(QString sTarget)
