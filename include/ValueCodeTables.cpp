@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <limits>
 
 // The clock, the tables and the object that fills them share this unit, so that any
 // program that reads a table or the clock also links the start-up object.
@@ -24,6 +26,20 @@ bool tablesInitialised = false;
 
 double amplValues[256];
 double amplBounds[254];
+// The thresholds and +infinity after them: the threshold above any code.
+double amplBoundsPadded[255];
+
+// A first guess of an amplitude's code from the bits of its magnitude: buckets
+// of 1/128 of an octave (the exponent and the top 7 bits of the mantissa) for
+// magnitudes from 2^-32 up to 1. Neighbouring positive thresholds lie more than
+// 2 % apart, so a bucket holds at most one of them and the guess is the code or
+// one below it. Below 2^-32 every amplitude has the silence code, from 1 on the
+// code of full scale.
+constexpr int kAmplBucketBits = 7;
+constexpr int kAmplBucketMinExp = 1023 - 32;
+constexpr int kAmplBuckets = 32 << kAmplBucketBits;
+quint8 amplGuessPositive[kAmplBuckets]; // codes of the buckets' lower edges
+quint8 amplGuessNegative[kAmplBuckets]; // codes of the negated upper edges
 quint8 amplMean[256][256];
 quint8 amplSum[256][256];
 quint8 amplDiff[256][256];
@@ -102,20 +118,40 @@ double getTimeSec()
     return double(clockTimer.nsecsElapsed()) / 1e9;
 }
 
+namespace {
+
+// The number of thresholds <= x, as std::upper_bound finds it.
+quint8 amplCodeBySearch(double x)
+{
+    return quint8(std::upper_bound(std::begin(amplBounds), std::end(amplBounds), x) - std::begin(amplBounds));
+}
+
+double amplBucketEdge(int bucket)
+{
+    const quint64 bits = (quint64(bucket) + (quint64(kAmplBucketMinExp) << kAmplBucketBits)) << (52 - kAmplBucketBits);
+    double edge;
+    std::memcpy(&edge, &bits, sizeof edge);
+    return edge;
+}
+
+} // namespace
+
 quint8 encodeAmplCode(double x)
 {
     if (std::isnan(x))
         return 127;
-    // The first bound above x, as std::upper_bound finds it, but without branches:
-    // the amplitudes of a spectrum fall anywhere, so a branchy search mispredicts.
-    const double *base = amplBounds;
-    size_t n = std::size(amplBounds);
-    while (n > 1) {
-        const size_t half = n / 2;
-        base = base[half - 1] <= x ? base + half : base;
-        n -= half;
-    }
-    return quint8((base - amplBounds) + (*base <= x ? 1 : 0));
+    // The guess from the magnitude's bucket, then one comparison with the
+    // threshold above it: the same code as the search over all thresholds.
+    const double a = std::fabs(x);
+    quint64 bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const qint64 bucket = qint64(bits >> (52 - kAmplBucketBits)) - (qint64(kAmplBucketMinExp) << kAmplBucketBits);
+    if (bucket < 0)
+        return 127;
+    if (bucket >= kAmplBuckets)
+        return x > 0.0 ? 254 : 0;
+    const int guess = x >= 0.0 ? amplGuessPositive[bucket] : amplGuessNegative[bucket];
+    return quint8(guess + (amplBoundsPadded[guess] <= x ? 1 : 0));
 }
 
 quint8 encodePhaseCode(double x)
@@ -159,7 +195,12 @@ void initValueCodeTables()
     for (int k = 0; k < 255; ++k)
         amplValues[k] = cubicSigned((k - 127) / 127.0);
     for (int k = 0; k < 254; ++k)
-        amplBounds[k] = cubicSigned((k - 126.5) / 127.0);
+        amplBoundsPadded[k] = amplBounds[k] = cubicSigned((k - 126.5) / 127.0);
+    amplBoundsPadded[254] = std::numeric_limits<double>::infinity();
+    for (int b = 0; b < kAmplBuckets; ++b) {
+        amplGuessPositive[b] = amplCodeBySearch(amplBucketEdge(b));
+        amplGuessNegative[b] = amplCodeBySearch(-amplBucketEdge(b + 1));
+    }
     amplValues[0] = -1.0;
     amplValues[127] = 0.0;
     amplValues[254] = 1.0;

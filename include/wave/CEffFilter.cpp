@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -17,10 +19,15 @@ namespace {
 // empty.
 bool allPositiveZero(const double *in, int n)
 {
-    for (int k = 0; k < n; ++k)
-        if (!(in[k] == 0.0) || std::signbit(in[k]))
-            return false;
-    return true;
+    // +0 is the one double whose bits are all zero: one test of the bits of the
+    // whole row instead of a comparison and a sign test per value.
+    std::uint64_t bits = 0;
+    for (int k = 0; k < n; ++k) {
+        std::uint64_t v;
+        std::memcpy(&v, in + k, sizeof v);
+        bits |= v;
+    }
+    return bits == 0;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -47,6 +54,74 @@ __attribute__((target("avx"))) void filterAvx(const double *in, double *out, int
         _mm256_storeu_pd(out + k, _mm256_div_pd(s, _mm256_loadu_pd(sums + k)));
     }
 }
+
+// The carpet's form, 16 partials and 5 taps to each side, without a padded
+// copy: the row stays in four registers between zero blocks, and each tap's
+// shifted view of it is put together from two neighbouring blocks by shuffles
+// (a copy in memory read back at other offsets stalls on every load). The four
+// accumulators run side by side; each position adds its taps in the order
+// above, the shuffles only move values, so the bits are the same.
+#define MARISCO_AVX __attribute__((target("avx"), always_inline)) inline
+
+// Positions o .. o + 3 of the row (zeros outside it); block k of b holds
+// positions 4(k - 2) .. 4(k - 2) + 3.
+template <int O>
+MARISCO_AVX __m256d rowWindow(const __m256d *b)
+{
+    constexpr int k = O >= 0 ? O / 4 : -((3 - O) / 4);
+    constexpr int e = O - 4 * k;
+    const __m256d lo = b[k + 2];
+    const __m256d hi = b[k + 3];
+    if constexpr (e == 0)
+        return lo;
+    const __m256d mid = _mm256_permute2f128_pd(lo, hi, 0x21); // lo2 lo3 hi0 hi1
+    if constexpr (e == 1)
+        return _mm256_shuffle_pd(lo, mid, 5); // lo1 lo2 lo3 hi0
+    if constexpr (e == 2)
+        return mid;
+    return _mm256_shuffle_pd(mid, hi, 5); // lo3 hi0 hi1 hi2
+}
+
+// Tap D of each position: D steps to the left when Dir is -1, to the right when +1.
+template <int D, int Dir>
+MARISCO_AVX void addTap(__m256d &s0, __m256d &s1, __m256d &s2, __m256d &s3, const __m256d *b, const double *weights)
+{
+    const __m256d w = _mm256_set1_pd(weights[D]);
+    s0 = _mm256_add_pd(s0, _mm256_mul_pd(w, rowWindow<0 + Dir * D>(b)));
+    s1 = _mm256_add_pd(s1, _mm256_mul_pd(w, rowWindow<4 + Dir * D>(b)));
+    s2 = _mm256_add_pd(s2, _mm256_mul_pd(w, rowWindow<8 + Dir * D>(b)));
+    s3 = _mm256_add_pd(s3, _mm256_mul_pd(w, rowWindow<12 + Dir * D>(b)));
+}
+
+__attribute__((target("avx"))) void filterAvx16x5(const double *in, double *out, const double *weights,
+                                                 const double *sums)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d b[8] = {zero,
+                          zero,
+                          _mm256_loadu_pd(in),
+                          _mm256_loadu_pd(in + 4),
+                          _mm256_loadu_pd(in + 8),
+                          _mm256_loadu_pd(in + 12),
+                          zero,
+                          zero};
+    __m256d s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+    addTap<1, -1>(s0, s1, s2, s3, b, weights);
+    addTap<2, -1>(s0, s1, s2, s3, b, weights);
+    addTap<3, -1>(s0, s1, s2, s3, b, weights);
+    addTap<4, -1>(s0, s1, s2, s3, b, weights);
+    addTap<5, -1>(s0, s1, s2, s3, b, weights);
+    addTap<1, 1>(s0, s1, s2, s3, b, weights);
+    addTap<2, 1>(s0, s1, s2, s3, b, weights);
+    addTap<3, 1>(s0, s1, s2, s3, b, weights);
+    addTap<4, 1>(s0, s1, s2, s3, b, weights);
+    addTap<5, 1>(s0, s1, s2, s3, b, weights);
+    _mm256_storeu_pd(out, _mm256_div_pd(s0, _mm256_loadu_pd(sums)));
+    _mm256_storeu_pd(out + 4, _mm256_div_pd(s1, _mm256_loadu_pd(sums + 4)));
+    _mm256_storeu_pd(out + 8, _mm256_div_pd(s2, _mm256_loadu_pd(sums + 8)));
+    _mm256_storeu_pd(out + 12, _mm256_div_pd(s3, _mm256_loadu_pd(sums + 12)));
+}
+#undef MARISCO_AVX
 #endif
 
 } // namespace
@@ -95,6 +170,10 @@ void CEffFilter::filter(const double *in, double *out) const
         return;
     }
 #if defined(__x86_64__) || defined(__i386__)
+    if (g_haveAvx && m_centreExcluded && m_n == 16 && m_f == 5) {
+        filterAvx16x5(in, out, m_weights.data(), m_sums.data());
+        return;
+    }
     if (g_haveAvx && m_centreExcluded && m_n % 4 == 0 && m_n + 2 * m_f <= 80) {
         filterAvx(in, out, m_n, m_f, m_weights.data(), m_sums.data());
         return;

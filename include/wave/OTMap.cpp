@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <iterator>
 
 OTMap buildOTMap(const COTProfileFormat &a, const COTProfileFormat &b)
@@ -58,8 +61,12 @@ void getOTProfileFromToneProfileMapOT(const COTProfileFormat &a, const COTProfil
         ERR("getOTProfileFromToneProfileMapOT - Invalid map strategy");
 
     out.resize(size_t(std::max(0, a.numSteps)));
-    for (COTProfileRow &row : out)
-        std::fill(std::begin(row.v), std::end(row.v), 0.0);
+    // All rows to +0 in one pass (+0 has all bits zero); row by row the fill
+    // took a quarter of this function's time.
+    static_assert(std::is_trivially_copyable<COTProfileRow>::value && sizeof(COTProfileRow) == 16 * sizeof(double),
+                  "rows are plain arrays of doubles");
+    if (!out.empty())
+        std::memset(static_cast<void *>(out.data()), 0, out.size() * sizeof(COTProfileRow));
 
     for (int i = 0; i < c; ++i) {
         const double v = profile[size_t(i)];
@@ -156,8 +163,15 @@ void applyHarmonicTemplate(COTProfile &profile)
     const double *t = harmonicTemplate();
     for (COTProfileRow &row : profile) {
         double *x = row.v;
-        // An empty row (+0 only) would be zeroed again: most rows are empty.
-        if (std::all_of(x, x + 16, [](double v) { return v == 0.0 && !std::signbit(v); }))
+        // An empty row (+0 only, the one double whose bits are all zero) would be
+        // zeroed again: most rows are empty.
+        std::uint64_t bits = 0;
+        for (int j = 0; j < 16; ++j) {
+            std::uint64_t b;
+            std::memcpy(&b, x + j, sizeof b);
+            bits |= b;
+        }
+        if (bits == 0)
             continue;
         double mean = 0.0;
         for (int j = 0; j < 16; ++j)

@@ -6,9 +6,12 @@
 #include <QtConcurrent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,47 @@ TEST(AmplCode, EncodeMatchesTheCubeRootFormulaAwayFromThresholds)
         const int expected = std::clamp(int(std::floor(u)), 0, 254);
         ASSERT_EQ(encodeAmplCode(x), expected) << x;
     }
+}
+
+// The encoder guesses from the bits of the magnitude and then compares once:
+// it must give the count of thresholds <= x for every double, so it is checked
+// against that count on every threshold and its neighbouring doubles, on the
+// guess buckets' edges (every 1/128 octave from 2^-40 to 4, both signs) and on
+// values spread over all magnitudes.
+TEST(AmplCode, EncodeCountsTheThresholdsAtOrBelowEveryValue)
+{
+    auto count = [](double x) {
+        return int(std::upper_bound(std::begin(AMPL_CODE_BOUNDS), std::end(AMPL_CODE_BOUNDS), x) -
+                   std::begin(AMPL_CODE_BOUNDS));
+    };
+    std::vector<double> xs = {0.0, -0.0, 1.0, -1.0, std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(),
+                              -std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+                              -std::numeric_limits<double>::max()};
+    for (double b : AMPL_CODE_BOUNDS) {
+        double lo = b, hi = b;
+        for (int k = 0; k < 3; ++k) {
+            lo = std::nextafter(lo, -2.0);
+            hi = std::nextafter(hi, 2.0);
+            xs.insert(xs.end(), {lo, hi});
+        }
+        xs.push_back(b);
+    }
+    for (int e = -40; e < 2; ++e) {
+        for (int m = 0; m < 128; ++m) {
+            const double edge = std::ldexp(1.0 + m / 128.0, e);
+            for (double x : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 2.0 * edge)})
+                xs.insert(xs.end(), {x, -x});
+        }
+    }
+    std::mt19937_64 rng(20261218);
+    std::uniform_real_distribution<double> exponent(-60.0, 3.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double x = std::exp2(exponent(rng));
+        xs.insert(xs.end(), {x, -x});
+    }
+    for (double x : xs)
+        ASSERT_EQ(encodeAmplCode(x), count(x)) << std::hexfloat << x;
 }
 
 TEST(AmplCode, NanIsSilenceNotFullScale)
