@@ -7,6 +7,7 @@
 #include "SerArchive.h"
 #include "ToolsErr.h"
 #include "ValueCodeTables.h"
+#include "wave/PhaseCodeOfVector.h"
 
 CWaveSpectrum::CWaveSpectrum()
     : m_numSamples(0),
@@ -31,6 +32,16 @@ void CWaveSpectrum::setSize(int numSamples, int numFrqs)
     m_samples.resize(size_t(m_numSamples));
     for (CSpecSample &s : m_samples)
         s.setNumFrqs(m_numFrqs);
+    m_frqs.resize(size_t(m_numFrqs), 0.0);
+    m_frqFlags.resize(size_t(m_numFrqs), 1);
+    updatePhaseAdvance(-1);
+}
+
+void CWaveSpectrum::setSizeUnfilled(int numSamples, int numFrqs)
+{
+    m_numSamples = qMax(0, numSamples);
+    m_numFrqs = qMax(0, numFrqs);
+    m_samples.assign(size_t(m_numSamples), CSpecSample(0));
     m_frqs.resize(size_t(m_numFrqs), 0.0);
     m_frqFlags.resize(size_t(m_numFrqs), 1);
     updatePhaseAdvance(-1);
@@ -149,7 +160,7 @@ void CWaveSpectrum::fillFromFFT(CSpecSample &sample, const std::vector<std::comp
         // The plain modulus: hypot's overflow guard is slow and not needed for
         // values of at most a few units.
         bins[k].ampl = encodeAmplCode(2.0 * std::sqrt(x.real() * x.real() + x.imag() * x.imag()));
-        bins[k].phase = PHASE_CODE_DIFF[encodePhaseCode(std::atan2(-x.real(), -x.imag()))][m_phaseAdvance[size_t(k)]];
+        bins[k].phase = PHASE_CODE_DIFF[encodePhaseCodeOfVector(-x.real(), -x.imag())][m_phaseAdvance[size_t(k)]];
     }
     double angle = -M_PI / 2;
     if (n == len) {

@@ -14,7 +14,41 @@
 #include "wave/CSpecSample.h"
 
 class CBackgrWorkProt;
+class CWaveSpectrum;
 struct SerArchive;
+
+// The table form of the deviation computation: per bin and per time step between
+// consecutive samples, the deviation code of every phase-difference code. Built
+// from the samples' times and the bin frequencies; the deviations of a sample
+// then need only its own phases and those of its successor, so the spectrum
+// computation fills them while the samples are still in the cache.
+class CSpecDevTable
+{
+public:
+    // The size below which calcFrqDeviations takes the table form.
+    static constexpr size_t DEFAULT_MAX_ENTRIES = size_t(4) << 20;
+
+    // The time steps from the samples' times, and room for the codes. False (and
+    // nothing to fill) when the spectrum has fewer than two samples or no bins,
+    // or when the codes would take more than maxEntries entries.
+    bool prepare(const CWaveSpectrum &spec, size_t maxEntries);
+    int numFrqs() const { return m_numFrqs; }
+    // The codes of bin k; the bins are independent (any thread, one per bin).
+    void fillBin(const CWaveSpectrum &spec, int k);
+    // The deviation codes of sample i (0 <= i < numSamples - 1) from its phases
+    // and those of sample i + 1. Writes only sample i.
+    void applyToSample(CWaveSpectrum &spec, int i) const;
+    // The last sample takes the codes of the one before it.
+    void copyToLastSample(CWaveSpectrum &spec) const;
+
+private:
+    int m_numFrqs = 0;
+    int m_stepCount = 0;
+    size_t m_perBin = 0;
+    std::vector<double> m_stepSec;
+    std::vector<int> m_stepOfPair;
+    std::vector<quint16> m_codes; // per bin: stepCount x 256
+};
 
 class CWaveSpectrum
 {
@@ -28,6 +62,11 @@ public:
     // count (existing bins keep their codes); new bin frequencies are 0.0, new
     // bin flags 1.
     void setSize(int numSamples, int numFrqs);
+    // The same for a spectrum that is about to be computed: the samples are
+    // replaced by samples without bins, and whoever fills a sample gives it its
+    // numFrqs bins (so that a worker thread allocates and first touches the
+    // memory of the samples it computes, instead of one thread all of it).
+    void setSizeUnfilled(int numSamples, int numFrqs);
     void setNumFrqs(int numFrqs);
     void setNumSamples(int numSamples);
     // Bin i at waveRate / fftSize * i Hz.

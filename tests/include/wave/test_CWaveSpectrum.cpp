@@ -6,11 +6,14 @@
 #include "SerArchive.h"
 #include "ValueCodeTables.h"
 #include "wave/CFourierTransform.h"
+#include "wave/PhaseCodeOfVector.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include "TestSupport.h"
 
@@ -456,5 +459,57 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"negativeBinCount", patched(4, "feffffff")},
                       DamageCase{"moreSamplesThanBytes", patched(0, "03000000")},
                       DamageCase{"secondSampleMissing", patched(0, "02000000")}));
+
+// ---- the phase code of a vector's angle
+
+quint8 libraryPhaseCode(double y, double x)
+{
+    return encodePhaseCode(std::atan2(y, x));
+}
+
+// Directions on every code boundary and on the wrap at +-pi, each component
+// also one step up and down, at lengths from subnormal to huge: where a fast
+// angle would round to the neighbouring code.
+TEST(PhaseCodeOfVector, EqualsTheLibraryCodeAtEveryCodeBoundary)
+{
+    const double lengths[] = {1e-310, 1e-5, 0.37, 1.0, 3e5, 1e300};
+    for (int c = 0; c <= 255; ++c) {
+        const double boundary = (c - 0.5) / PHASE_CODE_FACTOR - M_PI;
+        for (double len : lengths) {
+            const double y0 = len * std::sin(boundary);
+            const double x0 = len * std::cos(boundary);
+            for (double y : {std::nextafter(y0, -HUGE_VAL), y0, std::nextafter(y0, HUGE_VAL)}) {
+                for (double x : {std::nextafter(x0, -HUGE_VAL), x0, std::nextafter(x0, HUGE_VAL)})
+                    ASSERT_EQ(encodePhaseCodeOfVector(y, x), libraryPhaseCode(y, x)) << y << ", " << x;
+            }
+        }
+    }
+}
+
+TEST(PhaseCodeOfVector, EqualsTheLibraryCodeForRandomVectors)
+{
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::uniform_int_distribution<int> scale(-320, 300);
+    for (int i = 0; i < 2000000; ++i) {
+        const double m = std::pow(10.0, scale(rng) / 10.0);
+        const double y = u(rng) * m;
+        const double x = (i % 7 == 0 ? u(rng) * 1e-9 : u(rng)) * m; // some nearly on the y axis
+        ASSERT_EQ(encodePhaseCodeOfVector(y, x), libraryPhaseCode(y, x)) << y << ", " << x;
+        ASSERT_EQ(encodePhaseCodeOfVector(x, y), libraryPhaseCode(x, y)) << x << ", " << y;
+    }
+}
+
+TEST(PhaseCodeOfVector, EqualsTheLibraryCodeForSpecialValues)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double values[] = {0.0, -0.0, 1.0, -1.0, tiny, -tiny, 1e308, -1e308, inf, -inf, nan};
+    for (double y : values) {
+        for (double x : values)
+            EXPECT_EQ(encodePhaseCodeOfVector(y, x), libraryPhaseCode(y, x)) << y << ", " << x;
+    }
+}
 
 } // namespace
