@@ -27,6 +27,8 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -141,6 +143,23 @@ bool RecogDoc::loadAudioFile(const QString &fileName, CWavePool *&pool0, CWavePo
                              RecogContentInfo::AudioFile &audio, QString &err)
 {
     pool0 = pool1 = nullptr;
+    // The checksum reads the file on its own thread while the load converts it;
+    // a failed or cancelled load stops it and waits for it.
+    QString md5;
+    std::atomic<bool> stopChecksum{false};
+    std::thread checksum([&md5, &stopChecksum, fileName] { md5 = fileMd5Hex(fileName, stopChecksum); });
+    struct ChecksumJoin
+    {
+        std::thread &thread;
+        std::atomic<bool> &stop;
+        ~ChecksumJoin()
+        {
+            if (thread.joinable()) {
+                stop = true;
+                thread.join();
+            }
+        }
+    } checksumJoin{checksum, stopChecksum};
     {
         const std::unique_ptr<CBackgrWorkProt> prot(
             theKernel ? theKernel->createBackgrWorkProt(tr("Lade Audio-Datei...")) : nullptr);
@@ -149,7 +168,7 @@ bool RecogDoc::loadAudioFile(const QString &fileName, CWavePool *&pool0, CWavePo
             return false;
         }
     }
-    const QString md5 = fileMd5Hex(fileName);
+    checksum.join();
     if (md5.isEmpty()) {
         err = tr("Fehler beim Ermitteln der Prüfsumme von Datei '%1'.").arg(fileName);
         delete pool0;
