@@ -1,5 +1,6 @@
 #include "wave/CWaveSpectrum.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CBackgrWorkProt.h"
@@ -155,12 +156,19 @@ void CWaveSpectrum::fillFromFFT(CSpecSample &sample, const std::vector<std::comp
     CSpecBin *bins = sample.bins.data();
     bins[0].ampl = encodeAmplCode(fft[0].real());
     bins[0].phase = 127;
-    for (int k = 1; k < top; ++k) {
-        const std::complex<double> &x = fft[size_t(k)];
-        // The plain modulus: hypot's overflow guard is slow and not needed for
-        // values of at most a few units.
-        bins[k].ampl = encodeAmplCode(2.0 * std::sqrt(x.real() * x.real() + x.imag() * x.imag()));
-        bins[k].phase = PHASE_CODE_DIFF[encodePhaseCodeOfVector(-x.real(), -x.imag())][m_phaseAdvance[size_t(k)]];
+    // The angles' codes a block at a time, so that they run on the vector unit.
+    quint8 codes[256];
+    for (int k0 = 1; k0 < top; k0 += 256) {
+        const int count = std::min(256, top - k0);
+        encodePhaseCodesOfFFTValues(fft.data() + k0, count, codes);
+        for (int j = 0; j < count; ++j) {
+            const int k = k0 + j;
+            const std::complex<double> &x = fft[size_t(k)];
+            // The plain modulus: hypot's overflow guard is slow and not needed for
+            // values of at most a few units.
+            bins[k].ampl = encodeAmplCode(2.0 * std::sqrt(x.real() * x.real() + x.imag() * x.imag()));
+            bins[k].phase = PHASE_CODE_DIFF[codes[j]][m_phaseAdvance[size_t(k)]];
+        }
     }
     double angle = -M_PI / 2;
     if (n == len) {
