@@ -149,9 +149,10 @@ public:
     // Spreads the amplitudes of a short FFT spectrum's sample onto this long FFT
     // spectrum's bins at their real frequencies (bin frequency + deviation), over
     // 2 h + 1 bins with Gaussian weights; out gets amplitudes and the weighted
-    // deviations. Any thread.
+    // deviations (withDevs false: only the amplitudes, out's deviation codes are
+    // not written; the spectrum computation reads no more). Any thread.
     void regroupRealFrqs(const CWaveSpectrum &shortSpec, const CSpecSample &shortSample, CSpecSample &out,
-                         int h) const;
+                         int h, bool withDevs = true) const;
 
     // ---- resynthesis (peak groups, FFT values, phase correction)
     // The sample's decoded amplitudes (the mean of both channels when second is

@@ -212,7 +212,7 @@ void CWaveSpectrum::calcSampleFrqDeviations(int row)
 }
 
 void CWaveSpectrum::regroupRealFrqs(const CWaveSpectrum &shortSpec, const CSpecSample &shortSample,
-                                    CSpecSample &out, int h) const
+                                    CSpecSample &out, int h, bool withDevs) const
 {
     if (!m_isFFT)
         ERR("CWaveSpectrum::regroupRealFrqs - this-spectrum is no FFT spectrum");
@@ -228,13 +228,16 @@ void CWaveSpectrum::regroupRealFrqs(const CWaveSpectrum &shortSpec, const CSpecS
     }
     const int B = m_numFrqs;
     out.setNumFrqs(B);
-    scratch.r.assign(size_t(B), 0.0);
-    scratch.q.assign(size_t(B), 0.0);
+    if (withDevs) {
+        scratch.r.assign(size_t(B), 0.0);
+        scratch.q.assign(size_t(B), 0.0);
+    }
     for (CSpecBin &b : out.bins)
         b.ampl = 127;
     if (B == 0)
         return;
-    out.bins[0].dev = 32767;
+    if (withDevs)
+        out.bins[0].dev = 32767;
     if (shortSpec.frq(0) == 0.0)
         out.bins[0].ampl = shortSample.bins[0].ampl;
     const double width = B > 1 ? m_frqs[1] : 0.0;
@@ -252,10 +255,14 @@ void CWaveSpectrum::regroupRealFrqs(const CWaveSpectrum &shortSpec, const CSpecS
             const double m = scratch.spread.value(k - c + h) * a;
             CSpecBin &ob = out.bins[size_t(k)];
             ob.ampl = encodeAmplCode(decodeAmplCode(ob.ampl) + m);
-            scratch.r[size_t(k)] += (real - m_frqs[size_t(k)]) * m;
-            scratch.q[size_t(k)] += m;
+            if (withDevs) {
+                scratch.r[size_t(k)] += (real - m_frqs[size_t(k)]) * m;
+                scratch.q[size_t(k)] += m;
+            }
         }
     }
+    if (!withDevs)
+        return;
     for (int k = 1; k < B; ++k) {
         const double q = scratch.q[size_t(k)];
         out.bins[size_t(k)].dev = q > 0 ? encodeDevCode(scratch.r[size_t(k)] / q) : 32767;

@@ -267,7 +267,8 @@ void computeChunk(SpectrumJob &job, SpectrumScratch &s, int first, int last)
                 for (int i = 0; i < job.numFrqs; ++i)
                     s.old[size_t(i)] = decodeAmplCode(prev.bins[size_t(i)].ampl);
                 s.shortSpec.calcSampleFrqDeviations(0);
-                spec.regroupRealFrqs(s.shortSpec, s0, s.regrouped, SpectrumJob::REGROUP_SPREAD_HALF_WIDTH);
+                // Only the regrouped amplitudes are blended in.
+                spec.regroupRealFrqs(s.shortSpec, s0, s.regrouped, SpectrumJob::REGROUP_SPREAD_HALF_WIDTH, false);
                 for (int i = 0; i < job.numFrqs; ++i) {
                     const double g = job.blend[size_t(i)];
                     prev.bins[size_t(i)].ampl = encodeAmplCode((1.0 - g) * s.old[size_t(i)] +

@@ -462,6 +462,14 @@ TEST(SpectrumRegroup, SpreadsOntoThreeBinsAtTheRealFrequency)
     EXPECT_NEAR(decodeDevCode(out.bins[12].dev), real - 120.0, 0.002);
     EXPECT_NEAR(decodeDevCode(out.bins[13].dev), real - 130.0, 0.002);
     EXPECT_EQ(out.bins[20].dev, 32767);
+
+    CSpecSample amplOnly;
+    longSpec.regroupRealFrqs(shortSpec, s0, amplOnly, 1, false);
+    ASSERT_EQ(amplOnly.numFrqs(), 65);
+    for (int k = 0; k < 65; ++k) {
+        EXPECT_EQ(amplOnly.bins[size_t(k)].ampl, out.bins[size_t(k)].ampl) << k;
+        EXPECT_EQ(amplOnly.bins[size_t(k)].dev, 32767) << "deviations left as they were: " << k;
+    }
 }
 
 TEST(SpectrumRegroupDeath, Checks)
