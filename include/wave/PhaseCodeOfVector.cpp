@@ -77,6 +77,13 @@ quint8 encodePhaseCodeOfVector(double y, double x)
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
+// b where the mask is set, else a. Written with bit operations: the compiler
+// turns a blend on a comparison's mask into one branch per lane.
+__attribute__((target("avx"))) inline __m256d select(__m256d mask, __m256d a, __m256d b)
+{
+    return _mm256_or_pd(_mm256_and_pd(mask, b), _mm256_andnot_pd(mask, a));
+}
+
 // The same steps as encodePhaseCodeOfVector on four values per register (no
 // fused multiply-add; the margin would cover it anyway). Lanes whose angle is
 // not safely inside a code, or whose vector is special, take the exact path.
@@ -113,18 +120,16 @@ __attribute__((target("avx"))) void phaseCodesAvx(const std::complex<double> *va
         const __m256d lo = _mm256_min_pd(ax, ay);
         const __m256d t0 = _mm256_div_pd(lo, hi);
         const __m256d shifted = _mm256_cmp_pd(t0, tanPi8, _CMP_GT_OQ);
-        const __m256d z =
-            _mm256_blendv_pd(t0, _mm256_div_pd(_mm256_sub_pd(t0, one), _mm256_add_pd(t0, one)), shifted);
+        const __m256d z = select(shifted, t0, _mm256_div_pd(_mm256_sub_pd(t0, one), _mm256_add_pd(t0, one)));
         const __m256d z2 = _mm256_mul_pd(z, z);
         __m256d s = _mm256_set1_pd(c[0]);
         for (int k = 1; k < 13; ++k)
             s = _mm256_add_pd(_mm256_mul_pd(s, z2), _mm256_set1_pd(c[k]));
         const __m256d base = _mm256_and_pd(shifted, _mm256_set1_pd(PI / 4));
         const __m256d atanA = _mm256_add_pd(base, _mm256_mul_pd(z, s));
-        __m256d angle = _mm256_blendv_pd(atanA, _mm256_sub_pd(_mm256_set1_pd(PI / 2), atanA),
-                                         _mm256_cmp_pd(ay, ax, _CMP_GT_OQ));
-        angle = _mm256_blendv_pd(angle, _mm256_sub_pd(pi, angle), _mm256_cmp_pd(x, zero, _CMP_LT_OQ));
-        angle = _mm256_blendv_pd(angle, _mm256_xor_pd(angle, signBit), _mm256_cmp_pd(y, zero, _CMP_LT_OQ));
+        __m256d angle = select(_mm256_cmp_pd(ay, ax, _CMP_GT_OQ), atanA, _mm256_sub_pd(_mm256_set1_pd(PI / 2), atanA));
+        angle = select(_mm256_cmp_pd(x, zero, _CMP_LT_OQ), angle, _mm256_sub_pd(pi, angle));
+        angle = _mm256_xor_pd(angle, _mm256_and_pd(_mm256_cmp_pd(y, zero, _CMP_LT_OQ), signBit));
         const __m256d t = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(angle, pi), factor), half);
         const __m256d frac = _mm256_sub_pd(t, _mm256_floor_pd(t));
         __m256d safe = _mm256_and_pd(usual, _mm256_cmp_pd(t, top, _CMP_LT_OQ));
@@ -133,9 +138,14 @@ __attribute__((target("avx"))) void phaseCodesAvx(const std::complex<double> *va
         const int safeLanes = _mm256_movemask_pd(safe);
         alignas(16) int lanes[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(lanes), _mm256_cvttpd_epi32(_mm256_and_pd(t, safe)));
-        for (int k = 0; k < 4; ++k) {
-            const std::complex<double> &v = values[i + k];
-            codes[i + k] = (safeLanes >> k) & 1 ? quint8(lanes[k]) : exactCode(-v.real(), -v.imag());
+        for (int k = 0; k < 4; ++k)
+            codes[i + k] = quint8(lanes[k]);
+        if (safeLanes != 0xF) {
+            for (int k = 0; k < 4; ++k) {
+                const std::complex<double> &v = values[i + k];
+                if (!((safeLanes >> k) & 1))
+                    codes[i + k] = exactCode(-v.real(), -v.imag());
+            }
         }
     }
     for (; i < count; ++i)
