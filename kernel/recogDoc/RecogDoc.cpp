@@ -23,6 +23,7 @@
 #include "wave/ToneRecog.h"
 #include "wave/WaveSpectrumCalc.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -169,7 +170,10 @@ bool RecogDoc::loadAudioFile(const QString &fileName, CWavePool *&pool0, CWavePo
         }
     }
     checksum.join();
-    if (md5.isEmpty()) {
+    // The checksum stands for the file as it is once loaded: one that can no
+    // longer be opened (removed while it was read) fails here, as it would
+    // have had the checksum been read after the load.
+    if (md5.isEmpty() || !QFile(fileName).open(QIODevice::ReadOnly)) {
         err = tr("Fehler beim Ermitteln der Prüfsumme von Datei '%1'.").arg(fileName);
         delete pool0;
         delete pool1;
