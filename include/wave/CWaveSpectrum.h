@@ -137,8 +137,9 @@ public:
 
     // ---- deviations and regrouping (the spectrum computation)
     // Every bin's deviation code from the phase change between consecutive
-    // samples, through per-step tables on the phase-difference codes. Any thread
-    // (the step table lives in the thread's record of a process-wide pool).
+    // samples, through per-step tables on the phase-difference codes (a
+    // CSpecDevTable; bin by bin through the thread's record of a process-wide
+    // pool when the tables of all bins would be too large). Any thread.
     void calcFrqDeviations();
     // The same for one bin; rebuildSteps recomputes the time-step table (done for
     // the first bin of a spectrum, reused for the others on the same thread).
