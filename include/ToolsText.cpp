@@ -131,12 +131,27 @@ void removeLeadingChars(QString &text, const QString &chars)
 
 QString fileMd5Hex(const QString &path)
 {
+    const std::atomic<bool> never{false};
+    return fileMd5Hex(path, never);
+}
+
+QString fileMd5Hex(const QString &path, const std::atomic<bool> &stop)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return QString();
+    char buffer[1 << 16];
+    for (;;) {
+        if (stop.load())
+            return QString();
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0)
+            return QString();
+        if (n == 0)
+            break;
+        hash.addData(buffer, int(n));
+    }
     return QString::fromLatin1(hash.result().toHex());
 }
 

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <atomic>
+
 class QDomDocument;
 
 // The module directory: with useCommandLine the rest of the first program
@@ -32,6 +34,9 @@ void removeLeadingChars(QString &text, const QString &chars);
 // MD5 of the file's contents as 32 lower-case hex digits; the empty text when
 // the file cannot be opened or read.
 QString fileMd5Hex(const QString &path);
+// The same, given up (the empty text) as soon as stop turns true: for a
+// checksum that reads the file beside other work that may fail or be cancelled.
+QString fileMd5Hex(const QString &path, const std::atomic<bool> &stop);
 
 // Optional JSON members: a missing key leaves `out` as it is (the caller's
 // default); a member of another JSON type reads as 0, false or the empty text.

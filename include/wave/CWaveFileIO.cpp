@@ -147,10 +147,12 @@ bool CWaveFileIO::createWavePoolFromWaveFile(const QString &fileName, bool separ
 
     const bool stereoPools = channels == 2 && separateChannels;
     AudioPoolPair pools;
-    pools.first.reset(new CWavePool(numFrames));
+    pools.first.reset(new CWavePool(0));
+    pools.first->resetToSilence(numFrames);
     pools.first->setSampleRate(sampleRate);
     if (stereoPools) {
-        pools.second.reset(new CWavePool(numFrames));
+        pools.second.reset(new CWavePool(0));
+        pools.second->resetToSilence(numFrames);
         pools.second->setSampleRate(sampleRate);
     }
 

@@ -6,6 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include "ParallelFor.h"
 
 #include "Rounding.h"
 #include "SerArchive.h"
@@ -38,6 +46,34 @@ CWavePool::CWavePool(int numSamples) : sampleRate(10000), samples(size_t(std::ma
 void CWavePool::setNumSamples(int n)
 {
     samples.resize(size_t(std::max(0, n)), 0.0f);
+}
+
+void CWavePool::resetToSilence(int n)
+{
+    std::vector<float>().swap(samples);
+    const size_t count = size_t(std::max(0, n));
+    samples.reserve(count);
+#ifdef __linux__
+    // Asks the kernel to map the reserved pages now, in slices on the thread
+    // pool; the contents stay as they are (zero), and a kernel without the
+    // request simply refuses it. Below a few megabytes it is not worth a thread.
+    const int populateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14 on
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t bytes = count * sizeof(float);
+    if (bytes >= (size_t(4) << 20) && page > 0) {
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(samples.data()) + page - 1) / page * page;
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(samples.data()) + bytes) / page * page;
+        const size_t slicePages = std::max<size_t>(1, (end - begin) / page / 16);
+        const int slices = int((end - begin) / page / slicePages) + 1;
+        parallelFor(0, slices - 1, [=](int i) {
+            const uintptr_t from = begin + size_t(i) * slicePages * page;
+            const uintptr_t to = std::min<uintptr_t>(end, from + slicePages * page);
+            if (from < to)
+                madvise(reinterpret_cast<void *>(from), to - from, populateWrite);
+        });
+    }
+#endif
+    samples.resize(count, 0.0f);
 }
 
 void CWavePool::serialize(SerArchive &ar)

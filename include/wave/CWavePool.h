@@ -23,6 +23,11 @@ public:
     void setSampleRate(int rate) { sampleRate = rate; }
     // Samples beyond the old length are 0.0; those below n keep their values.
     void setNumSamples(int n);
+    // n samples of silence in place of the old ones, for a reader that is about
+    // to overwrite them all. A whole recording's pool is tens of megabytes of
+    // fresh memory whose first touch, page by page, costs more than filling it:
+    // several threads map the pages before the one thread fills them.
+    void resetToSilence(int n);
 
     // The archive form: int32 rate, int32 count, then each sample as int16
     // (value x 32768, halves away from zero, clamped). A loaded count larger than

@@ -1,5 +1,6 @@
 #include "wave/CWaveSpectrum.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CBackgrWorkProt.h"
@@ -7,6 +8,7 @@
 #include "SerArchive.h"
 #include "ToolsErr.h"
 #include "ValueCodeTables.h"
+#include "wave/PhaseCodeOfVector.h"
 
 CWaveSpectrum::CWaveSpectrum()
     : m_numSamples(0),
@@ -31,6 +33,16 @@ void CWaveSpectrum::setSize(int numSamples, int numFrqs)
     m_samples.resize(size_t(m_numSamples));
     for (CSpecSample &s : m_samples)
         s.setNumFrqs(m_numFrqs);
+    m_frqs.resize(size_t(m_numFrqs), 0.0);
+    m_frqFlags.resize(size_t(m_numFrqs), 1);
+    updatePhaseAdvance(-1);
+}
+
+void CWaveSpectrum::setSizeUnfilled(int numSamples, int numFrqs)
+{
+    m_numSamples = qMax(0, numSamples);
+    m_numFrqs = qMax(0, numFrqs);
+    m_samples.assign(size_t(m_numSamples), CSpecSample(0));
     m_frqs.resize(size_t(m_numFrqs), 0.0);
     m_frqFlags.resize(size_t(m_numFrqs), 1);
     updatePhaseAdvance(-1);
@@ -144,12 +156,19 @@ void CWaveSpectrum::fillFromFFT(CSpecSample &sample, const std::vector<std::comp
     CSpecBin *bins = sample.bins.data();
     bins[0].ampl = encodeAmplCode(fft[0].real());
     bins[0].phase = 127;
-    for (int k = 1; k < top; ++k) {
-        const std::complex<double> &x = fft[size_t(k)];
-        // The plain modulus: hypot's overflow guard is slow and not needed for
-        // values of at most a few units.
-        bins[k].ampl = encodeAmplCode(2.0 * std::sqrt(x.real() * x.real() + x.imag() * x.imag()));
-        bins[k].phase = PHASE_CODE_DIFF[encodePhaseCode(std::atan2(-x.real(), -x.imag()))][m_phaseAdvance[size_t(k)]];
+    // The angles' codes a block at a time, so that they run on the vector unit.
+    quint8 codes[256];
+    for (int k0 = 1; k0 < top; k0 += 256) {
+        const int count = std::min(256, top - k0);
+        encodePhaseCodesOfFFTValues(fft.data() + k0, count, codes);
+        for (int j = 0; j < count; ++j) {
+            const int k = k0 + j;
+            const std::complex<double> &x = fft[size_t(k)];
+            // The plain modulus: hypot's overflow guard is slow and not needed for
+            // values of at most a few units.
+            bins[k].ampl = encodeAmplCode(2.0 * std::sqrt(x.real() * x.real() + x.imag() * x.imag()));
+            bins[k].phase = PHASE_CODE_DIFF[codes[j]][m_phaseAdvance[size_t(k)]];
+        }
     }
     double angle = -M_PI / 2;
     if (n == len) {

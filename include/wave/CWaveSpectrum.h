@@ -14,7 +14,41 @@
 #include "wave/CSpecSample.h"
 
 class CBackgrWorkProt;
+class CWaveSpectrum;
 struct SerArchive;
+
+// The table form of the deviation computation: per bin and per time step between
+// consecutive samples, the deviation code of every phase-difference code. Built
+// from the samples' times and the bin frequencies; the deviations of a sample
+// then need only its own phases and those of its successor, so the spectrum
+// computation fills them while the samples are still in the cache.
+class CSpecDevTable
+{
+public:
+    // The size below which calcFrqDeviations takes the table form.
+    static constexpr size_t DEFAULT_MAX_ENTRIES = size_t(4) << 20;
+
+    // The time steps from the samples' times, and room for the codes. False (and
+    // nothing to fill) when the spectrum has fewer than two samples or no bins,
+    // or when the codes would take more than maxEntries entries.
+    bool prepare(const CWaveSpectrum &spec, size_t maxEntries);
+    int numFrqs() const { return m_numFrqs; }
+    // The codes of bin k; the bins are independent (any thread, one per bin).
+    void fillBin(const CWaveSpectrum &spec, int k);
+    // The deviation codes of sample i (0 <= i < numSamples - 1) from its phases
+    // and those of sample i + 1. Writes only sample i.
+    void applyToSample(CWaveSpectrum &spec, int i) const;
+    // The last sample takes the codes of the one before it.
+    void copyToLastSample(CWaveSpectrum &spec) const;
+
+private:
+    int m_numFrqs = 0;
+    int m_stepCount = 0;
+    size_t m_perBin = 0;
+    std::vector<double> m_stepSec;
+    std::vector<int> m_stepOfPair;
+    std::vector<quint16> m_codes; // per bin: stepCount x 256
+};
 
 class CWaveSpectrum
 {
@@ -28,6 +62,11 @@ public:
     // count (existing bins keep their codes); new bin frequencies are 0.0, new
     // bin flags 1.
     void setSize(int numSamples, int numFrqs);
+    // The same for a spectrum that is about to be computed: the samples are
+    // replaced by samples without bins, and whoever fills a sample gives it its
+    // numFrqs bins (so that a worker thread allocates and first touches the
+    // memory of the samples it computes, instead of one thread all of it).
+    void setSizeUnfilled(int numSamples, int numFrqs);
     void setNumFrqs(int numFrqs);
     void setNumSamples(int numSamples);
     // Bin i at waveRate / fftSize * i Hz.
@@ -98,8 +137,9 @@ public:
 
     // ---- deviations and regrouping (the spectrum computation)
     // Every bin's deviation code from the phase change between consecutive
-    // samples, through per-step tables on the phase-difference codes. Any thread
-    // (the step table lives in the thread's record of a process-wide pool).
+    // samples, through per-step tables on the phase-difference codes (a
+    // CSpecDevTable; bin by bin through the thread's record of a process-wide
+    // pool when the tables of all bins would be too large). Any thread.
     void calcFrqDeviations();
     // The same for one bin; rebuildSteps recomputes the time-step table (done for
     // the first bin of a spectrum, reused for the others on the same thread).
@@ -110,9 +150,10 @@ public:
     // Spreads the amplitudes of a short FFT spectrum's sample onto this long FFT
     // spectrum's bins at their real frequencies (bin frequency + deviation), over
     // 2 h + 1 bins with Gaussian weights; out gets amplitudes and the weighted
-    // deviations. Any thread.
+    // deviations (withDevs false: only the amplitudes, out's deviation codes are
+    // not written; the spectrum computation reads no more). Any thread.
     void regroupRealFrqs(const CWaveSpectrum &shortSpec, const CSpecSample &shortSample, CSpecSample &out,
-                         int h) const;
+                         int h, bool withDevs = true) const;
 
     // ---- resynthesis (peak groups, FFT values, phase correction)
     // The sample's decoded amplitudes (the mean of both channels when second is

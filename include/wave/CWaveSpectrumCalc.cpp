@@ -44,6 +44,42 @@ double deviationOf(double frq, double phaseDiff, double dt)
     return -m;
 }
 
+// The distinct time steps between consecutive samples in whole wave samples
+// (sorted), each in seconds, and per sample pair i, i+1 the index of its step.
+// Only the step lengths that occur get an entry, so odd sample times (a loaded
+// file) cannot blow a table up. Returns the number of steps.
+int timeStepsOfPairs(const CWaveSpectrum &spec, std::vector<qint64> &stepSamples, std::vector<double> &stepSec,
+                     std::vector<int> &stepOfPair)
+{
+    const int S = spec.numSamples();
+    const double waveSampleTime = 1.0 / spec.waveRate();
+    stepOfPair.resize(size_t(S - 1));
+    std::vector<qint64> pairSteps(size_t(S - 1));
+    for (int i = 0; i + 1 < S; ++i) {
+        const double h = std::round((spec.timeOfSample(i + 1) - spec.timeOfSample(i)) / waveSampleTime);
+        pairSteps[size_t(i)] = std::isfinite(h) ? qint64(std::clamp(h, -1e15, 1e15)) : 0;
+    }
+    stepSamples = pairSteps;
+    std::sort(stepSamples.begin(), stepSamples.end());
+    stepSamples.erase(std::unique(stepSamples.begin(), stepSamples.end()), stepSamples.end());
+    const int count = int(stepSamples.size());
+    stepSec.resize(size_t(count));
+    for (int k = 0; k < count; ++k)
+        stepSec[size_t(k)] = double(stepSamples[size_t(k)]) * waveSampleTime;
+    for (int i = 0; i + 1 < S; ++i)
+        stepOfPair[size_t(i)] =
+            int(std::lower_bound(stepSamples.begin(), stepSamples.end(), pairSteps[size_t(i)]) - stepSamples.begin());
+    return count;
+}
+
+// The deviation code of every phase-difference code for bin frequency f and a
+// step of dt seconds.
+void deviationCodesOfStep(double f, double dt, quint16 *row)
+{
+    for (int p = 0; p < 256; ++p)
+        row[p] = encodeDevCode(deviationOf(f, decodePhaseCode(quint8(p)), dt));
+}
+
 // Scratch of the regrouping, one per thread: it runs once per spectrum sample.
 struct RegroupScratch
 {
@@ -59,45 +95,19 @@ void CWaveSpectrum::calcFrqDeviations()
 {
     const int S = m_numSamples;
     const int B = m_numFrqs;
-    if (S < 2 || B == 0) {
+    CSpecDevTable table;
+    if (S < 2 || B == 0 || !table.prepare(*this, CSpecDevTable::DEFAULT_MAX_ENTRIES)) {
         for (int i = 0; i < B; ++i)
             calcFrqDeviationsOfBin(i, i == 0);
         return;
     }
-    // Bin 0 builds the step table; then, when the tables of all bins fit in a
-    // few megabytes, the samples are walked once in storage order instead of
-    // once per bin. Same tables, same codes as bin by bin.
-    calcFrqDeviationsOfBin(0, true);
-    bool isNew = false;
-    ThreadScratchPool<DevStepTable>::Lease rec = devStepPool().acquire(isNew);
-    DevStepTable &t = *rec;
-    const size_t perBin = size_t(t.stepCount) * 256;
-    if (isNew || perBin * size_t(B) > (size_t(4) << 20)) {
-        rec.release();
-        for (int i = 1; i < B; ++i)
-            calcFrqDeviationsOfBin(i, false);
-        return;
-    }
-    t.codes.resize(perBin * size_t(B));
-    for (int k = 1; k < B; ++k) {
-        const double f = m_frqs[size_t(k)];
-        for (int st = 0; st < t.stepCount; ++st) {
-            quint16 *row = t.codes.data() + size_t(k) * perBin + size_t(st) * 256;
-            for (int p = 0; p < 256; ++p)
-                row[p] = f == 0.0 ? 32767 : encodeDevCode(deviationOf(f, decodePhaseCode(quint8(p)), t.stepSec[size_t(st)]));
-        }
-    }
-    for (int i = 0; i + 1 < S; ++i) {
-        CSpecBin *cur = m_samples[size_t(i)].bins.data();
-        const CSpecBin *next = m_samples[size_t(i + 1)].bins.data();
-        const quint16 *step = t.codes.data() + size_t(t.stepOfPair[size_t(i)]) * 256;
-        for (int k = 1; k < B; ++k)
-            cur[k].dev = step[size_t(k) * perBin + PHASE_CODE_DIFF[next[k].phase][cur[k].phase]];
-    }
-    CSpecBin *lastBins = m_samples[size_t(S - 1)].bins.data();
-    const CSpecBin *before = m_samples[size_t(S - 2)].bins.data();
-    for (int k = 1; k < B; ++k)
-        lastBins[k].dev = before[k].dev;
+    // The tables of all bins fit in a few megabytes: the samples are walked once
+    // in storage order instead of once per bin. Same codes as bin by bin.
+    for (int k = 0; k < B; ++k)
+        table.fillBin(*this, k);
+    for (int i = 0; i + 1 < S; ++i)
+        table.applyToSample(*this, i);
+    table.copyToLastSample(*this);
 }
 
 void CWaveSpectrum::calcFrqDeviationsOfBin(int bin, bool rebuildSteps)
@@ -112,29 +122,8 @@ void CWaveSpectrum::calcFrqDeviationsOfBin(int bin, bool rebuildSteps)
     bool isNew = false;
     ThreadScratchPool<DevStepTable>::Lease rec = devStepPool().acquire(isNew);
     DevStepTable &t = *rec;
-    if (rebuildSteps || isNew || int(t.stepOfPair.size()) != S - 1) {
-        // Only the step lengths that occur get a table, so odd sample times (a
-        // loaded file) cannot blow the table up.
-        const double waveSampleTime = 1.0 / m_waveRate;
-        t.stepSamples.clear();
-        t.stepOfPair.resize(size_t(S - 1));
-        std::vector<qint64> pairSteps(size_t(S - 1));
-        for (int i = 0; i + 1 < S; ++i) {
-            const double h = std::round((timeOfSample(i + 1) - timeOfSample(i)) / waveSampleTime);
-            pairSteps[size_t(i)] = std::isfinite(h) ? qint64(std::clamp(h, -1e15, 1e15)) : 0;
-        }
-        t.stepSamples = pairSteps;
-        std::sort(t.stepSamples.begin(), t.stepSamples.end());
-        t.stepSamples.erase(std::unique(t.stepSamples.begin(), t.stepSamples.end()), t.stepSamples.end());
-        t.stepCount = int(t.stepSamples.size());
-        t.stepSec.resize(size_t(t.stepCount));
-        for (int k = 0; k < t.stepCount; ++k)
-            t.stepSec[size_t(k)] = double(t.stepSamples[size_t(k)]) * waveSampleTime;
-        for (int i = 0; i + 1 < S; ++i)
-            t.stepOfPair[size_t(i)] = int(std::lower_bound(t.stepSamples.begin(), t.stepSamples.end(),
-                                                           pairSteps[size_t(i)]) -
-                                          t.stepSamples.begin());
-    }
+    if (rebuildSteps || isNew || int(t.stepOfPair.size()) != S - 1)
+        t.stepCount = timeStepsOfPairs(*this, t.stepSamples, t.stepSec, t.stepOfPair);
     const double f = m_frqs[size_t(bin)];
     if (f == 0.0) {
         for (CSpecSample &s : m_samples)
@@ -142,17 +131,67 @@ void CWaveSpectrum::calcFrqDeviationsOfBin(int bin, bool rebuildSteps)
         return;
     }
     t.codes.resize(size_t(t.stepCount) * 256);
-    for (int k = 0; k < t.stepCount; ++k) {
-        quint16 *row = t.codes.data() + size_t(k) * 256;
-        for (int p = 0; p < 256; ++p)
-            row[p] = encodeDevCode(deviationOf(f, decodePhaseCode(quint8(p)), t.stepSec[size_t(k)]));
-    }
+    for (int k = 0; k < t.stepCount; ++k)
+        deviationCodesOfStep(f, t.stepSec[size_t(k)], t.codes.data() + size_t(k) * 256);
     for (int i = 0; i + 1 < S; ++i) {
         const quint8 diff = PHASE_CODE_DIFF[m_samples[size_t(i + 1)].bins[size_t(bin)].phase]
                                            [m_samples[size_t(i)].bins[size_t(bin)].phase];
         m_samples[size_t(i)].bins[size_t(bin)].dev = t.codes[size_t(t.stepOfPair[size_t(i)]) * 256 + diff];
     }
     m_samples[size_t(S - 1)].bins[size_t(bin)].dev = m_samples[size_t(S - 2)].bins[size_t(bin)].dev;
+}
+
+// ---- deviation table
+
+bool CSpecDevTable::prepare(const CWaveSpectrum &spec, size_t maxEntries)
+{
+    m_numFrqs = 0;
+    m_stepCount = 0;
+    m_codes.clear();
+    if (spec.numSamples() < 2 || spec.numFrqs() == 0)
+        return false;
+    std::vector<qint64> stepSamples;
+    m_stepCount = timeStepsOfPairs(spec, stepSamples, m_stepSec, m_stepOfPair);
+    const size_t perBin = size_t(m_stepCount) * 256;
+    if (perBin * size_t(spec.numFrqs()) > maxEntries) {
+        m_stepCount = 0;
+        return false;
+    }
+    m_numFrqs = spec.numFrqs();
+    m_perBin = perBin;
+    m_codes.resize(perBin * size_t(m_numFrqs));
+    return true;
+}
+
+void CSpecDevTable::fillBin(const CWaveSpectrum &spec, int k)
+{
+    const double f = spec.frq(k);
+    quint16 *bin = m_codes.data() + size_t(k) * m_perBin;
+    for (int st = 0; st < m_stepCount; ++st) {
+        quint16 *row = bin + size_t(st) * 256;
+        if (f == 0.0)
+            std::fill(row, row + 256, quint16(32767));
+        else
+            deviationCodesOfStep(f, m_stepSec[size_t(st)], row);
+    }
+}
+
+void CSpecDevTable::applyToSample(CWaveSpectrum &spec, int i) const
+{
+    CSpecBin *cur = spec.sample(i).bins.data();
+    const CSpecBin *next = spec.sample(i + 1).bins.data();
+    const quint16 *step = m_codes.data() + size_t(m_stepOfPair[size_t(i)]) * 256;
+    for (int k = 0; k < m_numFrqs; ++k)
+        cur[k].dev = step[size_t(k) * m_perBin + PHASE_CODE_DIFF[next[k].phase][cur[k].phase]];
+}
+
+void CSpecDevTable::copyToLastSample(CWaveSpectrum &spec) const
+{
+    const int S = spec.numSamples();
+    CSpecBin *last = spec.sample(S - 1).bins.data();
+    const CSpecBin *before = spec.sample(S - 2).bins.data();
+    for (int k = 0; k < m_numFrqs; ++k)
+        last[k].dev = before[k].dev;
 }
 
 void CWaveSpectrum::calcSampleFrqDeviations(int row)
@@ -173,7 +212,7 @@ void CWaveSpectrum::calcSampleFrqDeviations(int row)
 }
 
 void CWaveSpectrum::regroupRealFrqs(const CWaveSpectrum &shortSpec, const CSpecSample &shortSample,
-                                    CSpecSample &out, int h) const
+                                    CSpecSample &out, int h, bool withDevs) const
 {
     if (!m_isFFT)
         ERR("CWaveSpectrum::regroupRealFrqs - this-spectrum is no FFT spectrum");
@@ -189,13 +228,16 @@ void CWaveSpectrum::regroupRealFrqs(const CWaveSpectrum &shortSpec, const CSpecS
     }
     const int B = m_numFrqs;
     out.setNumFrqs(B);
-    scratch.r.assign(size_t(B), 0.0);
-    scratch.q.assign(size_t(B), 0.0);
+    if (withDevs) {
+        scratch.r.assign(size_t(B), 0.0);
+        scratch.q.assign(size_t(B), 0.0);
+    }
     for (CSpecBin &b : out.bins)
         b.ampl = 127;
     if (B == 0)
         return;
-    out.bins[0].dev = 32767;
+    if (withDevs)
+        out.bins[0].dev = 32767;
     if (shortSpec.frq(0) == 0.0)
         out.bins[0].ampl = shortSample.bins[0].ampl;
     const double width = B > 1 ? m_frqs[1] : 0.0;
@@ -213,10 +255,14 @@ void CWaveSpectrum::regroupRealFrqs(const CWaveSpectrum &shortSpec, const CSpecS
             const double m = scratch.spread.value(k - c + h) * a;
             CSpecBin &ob = out.bins[size_t(k)];
             ob.ampl = encodeAmplCode(decodeAmplCode(ob.ampl) + m);
-            scratch.r[size_t(k)] += (real - m_frqs[size_t(k)]) * m;
-            scratch.q[size_t(k)] += m;
+            if (withDevs) {
+                scratch.r[size_t(k)] += (real - m_frqs[size_t(k)]) * m;
+                scratch.q[size_t(k)] += m;
+            }
         }
     }
+    if (!withDevs)
+        return;
     for (int k = 1; k < B; ++k) {
         const double q = scratch.q[size_t(k)];
         out.bins[size_t(k)].dev = q > 0 ? encodeDevCode(scratch.r[size_t(k)] / q) : 32767;

@@ -2,14 +2,19 @@
 
 #include <QCoreApplication>
 #include <QRunnable>
-#include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "CBackgrWorkProt.h"
+#include "ParallelFor.h"
 #include "Rounding.h"
 #include "Areas.h"
 #include "ToolsNum.h"
@@ -58,27 +63,257 @@ qint64 windowCount(int areaStart, int areaEnd, int fftSize, double specSampleTim
     return count;
 }
 
-// Held while a call creates and starts its tasks, taken by each task before it
-// reads anything: the pool's own queue lock is invisible to the thread sanitizer.
+// Held while a call creates and starts its workers, taken by each worker before
+// it reads anything: the pool's own queue lock is invisible to the thread sanitizer.
 std::mutex handOverMutex;
 
-// One part on the global thread pool. Owned by the calling function, which
-// waits for the part's running flag to drop before it deletes it; the part
-// touches nothing of the task after that.
-class SpectrumPartTask : public QRunnable
+// Everything the workers share: fixed before they start, then only read, except
+// the spectrum's samples (each written by the worker of its chunk), the chunk
+// counter, the progress count, the cancel flag and the end-of-work count.
+struct SpectrumJob
+{
+    // The regrouping's fixed parameters: a short window of a quarter length,
+    // spread over 3 bins, blended into the bins from 10 on, fully (by half)
+    // from bin 80 on.
+    static constexpr int SHORT_WINDOW_DIVISOR = 4;
+    static constexpr int REGROUP_SPREAD_HALF_WIDTH = 1;
+    static constexpr int BLEND_START_BIN = 10;
+    static constexpr int BLEND_END_BIN = 80;
+    static constexpr double BLEND_MAX = 0.5;
+
+    const CWavePool *pool0 = nullptr;
+    const CWavePool *pool1 = nullptr;
+    int stereoMode = 0;
+    int areaStart = 0;
+    int fftSize = 0;          // N, in wave samples
+    int decimatedFFTSize = 0; // n
+    int decimation = 1;       // w
+    int waveRate = 0;
+    double specSampleRate = 0.0;
+    double specSampleTime = 0.0;
+    int windowKind = 0;
+    double windowParam = 0.0;
+    int numSamples = 0;
+    int numFrqs = 0;
+    bool regroup = false;
+
+    CWaveSpectrum *spectrum = nullptr;
+    std::unique_ptr<CFourierTransform> fft;
+    std::unique_ptr<CFourierTransform> shortFft;
+    CWindowFunc window;
+    CWindowFunc shortWindow;
+    std::vector<double> blend; // per bin, regrouping only
+    // The deviation table when the workers fill the deviations; null: they are
+    // computed over the whole spectrum afterwards.
+    const CSpecDevTable *devs = nullptr;
+
+    int chunkSize = 1;
+    int numChunks = 0;
+    std::atomic<int> nextChunk{0};
+    std::atomic<int> samplesDone{0};
+    std::atomic<bool> cancel{false};
+
+    // Workers that have returned (standard primitives, so that the thread
+    // sanitizer sees the hand-over).
+    std::mutex mutex;
+    std::condition_variable workerDone;
+    int workersDone = 0;
+
+    int chunkFirst(int c) const { return c * chunkSize; }
+    int chunkLast(int c) const { return std::min(numSamples - 1, (c + 1) * chunkSize - 1); }
+};
+
+// One worker's buffers, kept over all the chunks it computes.
+struct SpectrumScratch
+{
+    explicit SpectrumScratch(const SpectrumJob &job);
+
+    std::vector<float> x;
+    ComplexVec cx;
+    // The regrouping: two consecutive samples of the short-window spectrum.
+    int shortFftSize;
+    int shortBins;
+    int shortOffset;
+    CWaveSpectrum shortSpec;
+    std::vector<float> y;
+    ComplexVec cy;
+    std::vector<double> old;
+    CSpecSample regrouped;
+};
+
+SpectrumScratch::SpectrumScratch(const SpectrumJob &job)
+    : x(size_t(job.fftSize)),
+      cx(size_t(job.fftSize)),
+      shortFftSize(job.regroup ? job.fftSize / SpectrumJob::SHORT_WINDOW_DIVISOR : 2),
+      shortBins(job.regroup ? job.decimatedFFTSize / SpectrumJob::SHORT_WINDOW_DIVISOR : 2),
+      shortOffset(job.fftSize / 2 - shortFftSize / 2),
+      y(size_t(shortFftSize)),
+      cy(size_t(shortFftSize)),
+      old(size_t(job.numFrqs), 0.0),
+      regrouped(job.numFrqs)
+{
+    const int rate = job.waveRate;
+    const int w = job.decimation;
+    shortSpec.setSize(2, shortBins / 2 + 1);
+    shortSpec.setFrqsFFT(rate / w, shortBins);
+    shortSpec.setSpecSampleRate(job.specSampleRate);
+    shortSpec.setWaveRate(rate / w);
+    shortSpec.setIsFFT(true);
+    shortSpec.setWindow(job.windowKind, job.windowParam);
+    if (job.windowKind == CWindowFunc::Gaussian)
+        shortSpec.setPhaseTimeOffset(shortFftSize * 0.5 / rate);
+}
+
+// count mono samples of the stereo mode from wave sample start on. Inside the
+// pools the loop reads them directly (the same arithmetic as
+// getWavePoolStToMoSample, which takes the samples at the edges).
+void monoSamples(const SpectrumJob &job, qint64 start, int count, float *out)
+{
+    const CWavePool *l = job.pool0;
+    const CWavePool *r = job.pool1;
+    auto inside = [start, count](const CWavePool *p) {
+        return start >= 0 && start + count <= qint64(p->numSamples());
+    };
+    switch (job.stereoMode) {
+    case WAVEPOOL_ST_MEAN:
+    case WAVEPOOL_ST_KARAOKE:
+        if (inside(l) && inside(r)) {
+            const float *a = l->samples.data() + start;
+            const float *b = r->samples.data() + start;
+            if (job.stereoMode == WAVEPOOL_ST_MEAN) {
+                for (int i = 0; i < count; ++i) {
+                    const float s = a[i] + b[i];
+                    out[i] = float(double(s) * 0.5);
+                }
+            } else {
+                for (int i = 0; i < count; ++i) {
+                    const float s = a[i] - b[i];
+                    out[i] = float(double(s) * 0.5);
+                }
+            }
+            return;
+        }
+        break;
+    case WAVEPOOL_ST_LEFT:
+        if (inside(l)) {
+            std::copy(l->samples.data() + start, l->samples.data() + start + count, out);
+            return;
+        }
+        break;
+    case WAVEPOOL_ST_RIGHT:
+        if (inside(r)) {
+            std::copy(r->samples.data() + start, r->samples.data() + start + count, out);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = getWavePoolStToMoSample(l, r, job.stereoMode, int(start + i));
+}
+
+// The windowed, mean-free FFT of count mono samples from start on into cx;
+// returns the mean. The sum runs in sample order.
+double windowedFFT(const SpectrumJob &job, const CFourierTransform &fft, const CWindowFunc &window, qint64 start,
+                   int count, std::vector<float> &x, ComplexVec &cx)
+{
+    monoSamples(job, start, count, x.data());
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += x[size_t(i)];
+    const double mean = sum / count;
+    const double *weights = window.weights().data();
+    for (int i = 0; i < count; ++i)
+        cx[size_t(i)] = std::complex<double>(weights[i] * (x[size_t(i)] - mean), 0.0);
+    fft.forward(cx);
+    return mean;
+}
+
+// Samples first..last: their spectra, the regrouping (which needs the short
+// spectrum of sample last + 1 too) and, when the table is there, the deviations
+// of first..last - 1 (the last one needs the next chunk's phases).
+void computeChunk(SpectrumJob &job, SpectrumScratch &s, int first, int last)
+{
+    const int n = job.decimatedFFTSize;
+    const int rate = job.waveRate;
+    const double waveSampleTime = 1.0 / rate;
+    CWaveSpectrum &spec = *job.spectrum;
+    const int L = s.shortBins;
+
+    for (int v = first; v <= last + 1; ++v) {
+        const qint64 offset = windowOffset(v, job.specSampleTime, rate, job.decimation);
+        const qint64 start = offset + job.areaStart;
+        if (v <= last) {
+            const double mean = windowedFFT(job, *job.fft, job.window, start, job.fftSize, s.x, s.cx);
+            CSpecSample &smp = spec.sample(v);
+            smp.setNumFrqs(job.numFrqs);
+            spec.fillFromFFT(smp, s.cx, n);
+            smp.bins[0].ampl = encodeAmplCode(mean);
+        }
+        if (job.regroup && v < job.numSamples) {
+            CSpecSample &s0 = s.shortSpec.sample(0);
+            CSpecSample &s1 = s.shortSpec.sample(1);
+            if (v > first)
+                s0.copyFrom(s1);
+            const double mean =
+                windowedFFT(job, *job.shortFft, job.shortWindow, start + s.shortOffset, s.shortFftSize, s.y, s.cy);
+            s.shortSpec.fillFromFFT(s1, s.cy, L);
+            s1.bins[0].ampl = encodeAmplCode(mean);
+            if (v > first) {
+                const double tv = double(offset) * waveSampleTime;
+                s1.time = tv - spec.timeOfSample(v - 1);
+                CSpecSample &prev = spec.sample(v - 1);
+                for (int i = 0; i < job.numFrqs; ++i)
+                    s.old[size_t(i)] = decodeAmplCode(prev.bins[size_t(i)].ampl);
+                s.shortSpec.calcSampleFrqDeviations(0);
+                // Only the regrouped amplitudes are blended in.
+                spec.regroupRealFrqs(s.shortSpec, s0, s.regrouped, SpectrumJob::REGROUP_SPREAD_HALF_WIDTH, false);
+                for (int i = 0; i < job.numFrqs; ++i) {
+                    const double g = job.blend[size_t(i)];
+                    prev.bins[size_t(i)].ampl = encodeAmplCode((1.0 - g) * s.old[size_t(i)] +
+                                                               g * decodeAmplCode(s.regrouped.bins[size_t(i)].ampl));
+                }
+            }
+        }
+        if (job.devs && v > first && v <= last)
+            job.devs->applyToSample(spec, v - 1);
+        if (job.cancel.load(std::memory_order_relaxed))
+            return;
+        if (v <= last)
+            job.samplesDone.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+// One worker on the global thread pool: takes chunks until none is left or the
+// computation is cancelled. Owned by the calling function, which waits for
+// every started worker's end before it deletes it.
+class SpectrumWorker : public QRunnable
 {
 public:
-    explicit SpectrumPartTask(CCreateFFTSpectrumFromPool_Data *data) : data(data) { setAutoDelete(false); }
+    explicit SpectrumWorker(SpectrumJob *job) : m_job(job) { setAutoDelete(false); }
     void run() override
     {
         {
             std::lock_guard<std::mutex> lock(handOverMutex);
         }
-        Wave_createFFTSpectrumPart(data);
+        SpectrumJob &job = *m_job;
+        if (!job.cancel.load()) {
+            SpectrumScratch scratch(job);
+            for (;;) {
+                const int c = job.nextChunk.fetch_add(1);
+                if (c >= job.numChunks || job.cancel.load(std::memory_order_relaxed))
+                    break;
+                computeChunk(job, scratch, job.chunkFirst(c), job.chunkLast(c));
+            }
+        }
+        std::lock_guard<std::mutex> lock(job.mutex); // the last touch of the job
+        ++job.workersDone;
+        job.workerDone.notify_all();
     }
 
 private:
-    CCreateFFTSpectrumFromPool_Data *data;
+    SpectrumJob *m_job;
 };
 
 } // namespace
@@ -163,7 +398,7 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
         regroup = false;
 
     auto spectrum = std::make_unique<CWaveSpectrum>();
-    spectrum->setSize(numSamples, numFrqs);
+    spectrum->setSizeUnfilled(numSamples, numFrqs);
     spectrum->setSpecSampleRate(specSampleRate);
     spectrum->setFrqsFFT(rate / w, n);
     spectrum->setWaveRate(rate / w);
@@ -171,74 +406,91 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
     spectrum->setWindow(windowKind, windowParam);
     if (windowKind == CWindowFunc::Gaussian)
         spectrum->setPhaseTimeOffset(fftSize * 0.5 / rate);
+    // Each sample's window start in seconds from the area start, in whole wave
+    // samples: known before any sample is computed, so the deviation table can
+    // be built first.
+    const double waveSampleTime = 1.0 / rate;
+    for (int v = 0; v < numSamples; ++v)
+        spectrum->sample(v).time = double(windowOffset(v, T, rate, w)) * waveSampleTime;
 
-    std::vector<int> starts, ends;
-    partitionAreas(0, numSamples - 1, numParts > 0 ? numParts : getThreadCount(), starts, ends);
-    std::recursive_mutex mutex;
-    std::vector<std::unique_ptr<CCreateFFTSpectrumFromPool_Data>> parts;
-    for (size_t p = 0; p < starts.size(); ++p) {
-        auto d = std::make_unique<CCreateFFTSpectrumFromPool_Data>();
-        d->pool0 = pool0;
-        d->pool1 = pool1;
-        d->stereoMode = stereoMode;
-        d->areaStart = areaStart;
-        d->areaEnd = areaEnd;
-        d->fftSize = fftSize;
-        d->specSampleRate = specSampleRate;
-        d->windowKind = windowKind;
-        d->windowParam = windowParam;
-        d->calcDevs = calcDevs;
-        d->regroup = regroup;
-        d->maxFrq = maxFrq;
-        d->waveRate = rate;
-        d->decimation = w;
-        d->decimatedFFTSize = n;
-        d->waveSampleTime = 1.0 / rate;
-        d->specSampleTime = T;
-        d->numSamples = numSamples;
-        d->fullNumFrqs = fftSize / 2 + 1;
-        d->numFrqs = numFrqs;
-        d->spectrum = spectrum.get();
-        d->mutex = &mutex;
-        d->partFirst = starts[p];
-        d->partLast = ends[p];
-        d->running = true;
-        parts.push_back(std::move(d));
+    SpectrumJob job;
+    job.pool0 = pool0;
+    job.pool1 = pool1;
+    job.stereoMode = stereoMode;
+    job.areaStart = areaStart;
+    job.fftSize = fftSize;
+    job.decimatedFFTSize = n;
+    job.decimation = w;
+    job.waveRate = rate;
+    job.specSampleRate = specSampleRate;
+    job.specSampleTime = T;
+    job.windowKind = windowKind;
+    job.windowParam = windowParam;
+    job.numSamples = numSamples;
+    job.numFrqs = numFrqs;
+    job.regroup = regroup;
+    job.spectrum = spectrum.get();
+    job.fft = std::make_unique<CFourierTransform>(fftSize);
+    job.window.init(fftSize, windowKind, windowParam);
+    const int shortSize = regroup ? fftSize / SpectrumJob::SHORT_WINDOW_DIVISOR : 2;
+    job.shortFft = std::make_unique<CFourierTransform>(shortSize);
+    job.shortWindow.init(shortSize, windowKind, windowParam);
+    job.blend.assign(size_t(numFrqs), 0.0);
+    if (regroup) {
+        const int b0 = SpectrumJob::BLEND_START_BIN;
+        const int b1 = SpectrumJob::BLEND_END_BIN;
+        for (int i = 0; i < numFrqs; ++i) {
+            if (i <= b0)
+                job.blend[size_t(i)] = 0.0;
+            else if (i < b1)
+                job.blend[size_t(i)] = double(i - b0) / (b1 - b0) * SpectrumJob::BLEND_MAX;
+            else
+                job.blend[size_t(i)] = SpectrumJob::BLEND_MAX;
+        }
     }
-    std::vector<std::unique_ptr<SpectrumPartTask>> tasks;
+    CSpecDevTable devs;
+    if (calcDevs && devs.prepare(*spectrum, CSpecDevTable::DEFAULT_MAX_ENTRIES)) {
+        parallelFor(0, devs.numFrqs() - 1, [&devs, &spectrum](int k) { devs.fillBin(*spectrum, k); });
+        job.devs = &devs;
+    }
+
+    // Chunks of a few dozen samples handed out one by one, so that a worker
+    // slowed by other load holds up little at the end.
+    const int numWorkers = std::max(1, numParts > 0 ? numParts : getThreadCount());
+    job.chunkSize = std::clamp((numSamples + 4 * numWorkers - 1) / (4 * numWorkers), 1, 32);
+    job.numChunks = (numSamples + job.chunkSize - 1) / job.chunkSize;
+    std::vector<std::unique_ptr<SpectrumWorker>> workers;
+    for (int k = 0; k < std::min(numWorkers, job.numChunks); ++k)
+        workers.push_back(std::make_unique<SpectrumWorker>(&job));
     {
         std::lock_guard<std::mutex> handOver(handOverMutex);
-        for (auto &d : parts)
-            tasks.push_back(std::make_unique<SpectrumPartTask>(d.get()));
-        for (auto &t : tasks)
-            QThreadPool::globalInstance()->start(t.get());
     }
+    for (auto &wk : workers)
+        QThreadPool::globalInstance()->start(wk.get());
 
+    // Reports the progress at once and then every 20 ms until the workers end;
+    // the wait returns as soon as the last one does.
+    int started = int(workers.size());
     bool cancelled = false;
     for (;;) {
-        int done = 0;
-        {
-            std::lock_guard<std::recursive_mutex> lock(mutex);
-            for (auto &d : parts)
-                done += d->progress;
+        if (prot) {
+            const int done = job.samplesDone.load();
+            if (done < numSamples && !prot->setProgress(double(done) / numSamples)) {
+                cancelled = true;
+                job.cancel = true;
+                for (auto &wk : workers)
+                    if (QThreadPool::globalInstance()->tryTake(wk.get()))
+                        --started;
+            }
         }
-        if (done == numSamples)
-            break;
-        if (prot && !prot->setProgress(double(done) / numSamples)) {
-            cancelled = true;
-            for (auto &d : parts)
-                d->cancel = true;
+        std::unique_lock<std::mutex> lock(job.mutex);
+        const auto allDone = [&job, &started] { return job.workersDone >= started; };
+        if (!prot || cancelled) {
+            job.workerDone.wait(lock, allDone);
             break;
         }
-        QThread::msleep(20);
-    }
-    for (;;) {
-        bool anyRunning = false;
-        for (auto &d : parts)
-            anyRunning = anyRunning || d->running.load();
-        if (!anyRunning)
+        if (job.workerDone.wait_for(lock, std::chrono::milliseconds(20), allDone))
             break;
-        QThread::msleep(50);
     }
     if (cancelled) {
         if (error)
@@ -251,113 +503,16 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
         for (int i = 0; i < numFrqs; ++i)
             last[size_t(i)].ampl = before[size_t(i)].ampl;
     }
-    if (calcDevs)
+    if (job.devs) {
+        // The last sample of each chunk but the final one waited for the next
+        // chunk's phases.
+        for (int c = 0; c + 1 < job.numChunks; ++c)
+            devs.applyToSample(*spectrum, job.chunkLast(c));
+        devs.copyToLastSample(*spectrum);
+    } else if (calcDevs) {
         spectrum->calcFrqDeviations();
+    }
     return spectrum.release();
-}
-
-void Wave_createFFTSpectrumPart(CCreateFFTSpectrumFromPool_Data *d)
-{
-    const int N = d->fftSize;
-    const int n = d->decimatedFFTSize;
-    const int w = d->decimation;
-    const int rate = d->waveRate;
-    const double waveSampleTime = 1.0 / rate;
-    CWaveSpectrum &spec = *d->spectrum;
-
-    const CFourierTransform fft(N);
-    const CWindowFunc window(N, d->windowKind, d->windowParam);
-    std::vector<float> x(static_cast<size_t>(N));
-    ComplexVec cx(static_cast<size_t>(N));
-
-    const bool regroup = d->regroup;
-    const int a = regroup ? N / d->shortWindowDivisor : 2;
-    const int L = regroup ? n / d->shortWindowDivisor : 2;
-    const int shortOffset = N / 2 - a / 2;
-    CWaveSpectrum shortSpec;
-    shortSpec.setSize(2, L / 2 + 1);
-    shortSpec.setFrqsFFT(rate / w, L);
-    shortSpec.setSpecSampleRate(d->specSampleRate);
-    shortSpec.setWaveRate(rate / w);
-    shortSpec.setIsFFT(true);
-    shortSpec.setWindow(d->windowKind, d->windowParam);
-    if (d->windowKind == CWindowFunc::Gaussian)
-        shortSpec.setPhaseTimeOffset(a * 0.5 / rate);
-    const CFourierTransform shortFft(a);
-    const CWindowFunc shortWindow(a, d->windowKind, d->windowParam);
-    std::vector<float> y(static_cast<size_t>(a));
-    ComplexVec cy(static_cast<size_t>(a));
-    std::vector<double> blend(size_t(d->numFrqs), 0.0);
-    std::vector<double> old(size_t(d->numFrqs), 0.0);
-    if (regroup) {
-        for (int i = 0; i < d->numFrqs; ++i) {
-            if (i <= d->blendStartBin)
-                blend[size_t(i)] = 0.0;
-            else if (i < d->blendEndBin)
-                blend[size_t(i)] = double(i - d->blendStartBin) / (d->blendEndBin - d->blendStartBin) * d->blendMax;
-            else
-                blend[size_t(i)] = d->blendMax;
-        }
-    }
-    CSpecSample regrouped(d->numFrqs);
-
-    for (int v = d->partFirst; v <= d->partLast + 1; ++v) {
-        const qint64 start = windowOffset(v, d->specSampleTime, rate, w) + d->areaStart;
-        const double tv = double(start - d->areaStart) * waveSampleTime;
-        if (v <= d->partLast) {
-            double sum = 0.0;
-            for (int i = 0; i < N; ++i) {
-                x[size_t(i)] = getWavePoolStToMoSample(d->pool0, d->pool1, d->stereoMode, int(start + i));
-                sum += x[size_t(i)];
-            }
-            const double mean = sum / N;
-            for (int i = 0; i < N; ++i)
-                cx[size_t(i)] = std::complex<double>(window.value(i) * (x[size_t(i)] - mean), 0.0);
-            fft.forward(cx);
-            CSpecSample &smp = spec.sample(v);
-            spec.fillFromFFT(smp, cx, n);
-            smp.bins[0].ampl = encodeAmplCode(mean);
-            smp.time = tv;
-        }
-        if (regroup && v < d->numSamples) {
-            CSpecSample &s0 = shortSpec.sample(0);
-            CSpecSample &s1 = shortSpec.sample(1);
-            if (v > d->partFirst)
-                s0.copyFrom(s1);
-            double sum = 0.0;
-            for (int i = 0; i < a; ++i) {
-                y[size_t(i)] =
-                    getWavePoolStToMoSample(d->pool0, d->pool1, d->stereoMode, int(start + shortOffset + i));
-                sum += y[size_t(i)];
-            }
-            const double mean = sum / a;
-            for (int i = 0; i < a; ++i)
-                cy[size_t(i)] = std::complex<double>(shortWindow.value(i) * (y[size_t(i)] - mean), 0.0);
-            shortFft.forward(cy);
-            shortSpec.fillFromFFT(s1, cy, L);
-            s1.bins[0].ampl = encodeAmplCode(mean);
-            if (v > d->partFirst) {
-                s1.time = tv - spec.timeOfSample(v - 1);
-                CSpecSample &prev = spec.sample(v - 1);
-                for (int i = 0; i < d->numFrqs; ++i)
-                    old[size_t(i)] = decodeAmplCode(prev.bins[size_t(i)].ampl);
-                shortSpec.calcSampleFrqDeviations(0);
-                spec.regroupRealFrqs(shortSpec, s0, regrouped, d->regroupSpreadHalfWidth);
-                for (int i = 0; i < d->numFrqs; ++i) {
-                    const double g = blend[size_t(i)];
-                    prev.bins[size_t(i)].ampl = encodeAmplCode((1.0 - g) * old[size_t(i)] +
-                                                               g * decodeAmplCode(regrouped.bins[size_t(i)].ampl));
-                }
-            }
-        }
-        if (d->cancel)
-            break;
-        if (v <= d->partLast) {
-            std::lock_guard<std::recursive_mutex> lock(*d->mutex);
-            ++d->progress;
-        }
-    }
-    d->running = false;
 }
 
 CWaveSpectrum *Wave_createDocumentSpectrum(const CWavePool *pool0, const CWavePool *pool1, QString *error,

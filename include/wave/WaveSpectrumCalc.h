@@ -4,9 +4,6 @@
 // regrouping, with frequency deviations from the phase change between samples.
 #include <QString>
 
-#include <atomic>
-#include <mutex>
-
 class CBackgrWorkProt;
 class CWavePool;
 class CWaveSpectrum;
@@ -28,9 +25,10 @@ bool Wave_fftSpectrumCounts(int waveRate, int areaStart, int areaEnd, int fftSiz
 // (0 mean, 1 left, 2 right, 3 half difference). fftSize is the analysis window
 // in wave samples (a power of two >= 2); maxFrq 0 means no band limit. Returns
 // null with the reason in *error (when given), or "CANCEL" when prot cancelled;
-// prot may be null (no reports, no cancel). numParts splits the work into that
-// many parallel parts (0: one per ideal thread); the result does not depend on
-// it. Calling thread: runs the parts on Qt's global thread pool and polls.
+// prot may be null (no reports, no cancel). numParts is the number of workers
+// (0: one per ideal thread) that share the samples in small chunks; the result
+// does not depend on it. Calling thread: runs the workers on Qt's global thread
+// pool and waits for them, reporting progress every 20 ms.
 CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWavePool *pool1, int stereoMode,
                                               int areaStart, int areaEnd, int fftSize, double specSampleRate,
                                               int windowKind, double windowParam, bool calcDevs, bool regroup,
@@ -43,48 +41,3 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
 // averaged (pool1 null: the one channel of a mono recording).
 CWaveSpectrum *Wave_createDocumentSpectrum(const CWavePool *pool0, const CWavePool *pool1, QString *error,
                                            CBackgrWorkProt *prot);
-
-// One parallel part of the computation.
-struct CCreateFFTSpectrumFromPool_Data
-{
-    int shortWindowDivisor = 4;
-    int regroupSpreadHalfWidth = 1;
-    int blendStartBin = 10;
-    int blendEndBin = 80;
-    double blendMax = 0.5;
-
-    const CWavePool *pool0 = nullptr;
-    const CWavePool *pool1 = nullptr;
-    int stereoMode = 0;
-    int areaStart = 0;
-    int areaEnd = 0;
-    int fftSize = 0;
-    double specSampleRate = 0.0;
-    int windowKind = 0;
-    double windowParam = 0.0;
-    bool calcDevs = false;
-    bool regroup = false;
-    double maxFrq = 0.0;
-
-    int waveRate = 0;
-    int decimation = 1;
-    int decimatedFFTSize = 0;
-    double waveSampleTime = 0.0;
-    double specSampleTime = 0.0;
-    int numSamples = 0;
-    int fullNumFrqs = 0;
-    int numFrqs = 0;
-
-    CWaveSpectrum *spectrum = nullptr;
-    // Guards progress (a standard mutex, so that the thread sanitizer sees it).
-    std::recursive_mutex *mutex = nullptr;
-    int partFirst = 0;
-    int partLast = -1;
-    std::atomic<bool> running{false};
-    std::atomic<bool> cancel{false};
-    int progress = 0;
-};
-
-// The body of one part: computes the samples partFirst..partLast (and regroups
-// them). Any worker thread; writes only its own samples.
-void Wave_createFFTSpectrumPart(CCreateFFTSpectrumFromPool_Data *data);

@@ -23,10 +23,13 @@
 #include "wave/ToneRecog.h"
 #include "wave/WaveSpectrumCalc.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -141,6 +144,23 @@ bool RecogDoc::loadAudioFile(const QString &fileName, CWavePool *&pool0, CWavePo
                              RecogContentInfo::AudioFile &audio, QString &err)
 {
     pool0 = pool1 = nullptr;
+    // The checksum reads the file on its own thread while the load converts it;
+    // a failed or cancelled load stops it and waits for it.
+    QString md5;
+    std::atomic<bool> stopChecksum{false};
+    std::thread checksum([&md5, &stopChecksum, fileName] { md5 = fileMd5Hex(fileName, stopChecksum); });
+    struct ChecksumJoin
+    {
+        std::thread &thread;
+        std::atomic<bool> &stop;
+        ~ChecksumJoin()
+        {
+            if (thread.joinable()) {
+                stop = true;
+                thread.join();
+            }
+        }
+    } checksumJoin{checksum, stopChecksum};
     {
         const std::unique_ptr<CBackgrWorkProt> prot(
             theKernel ? theKernel->createBackgrWorkProt(tr("Lade Audio-Datei...")) : nullptr);
@@ -149,8 +169,11 @@ bool RecogDoc::loadAudioFile(const QString &fileName, CWavePool *&pool0, CWavePo
             return false;
         }
     }
-    const QString md5 = fileMd5Hex(fileName);
-    if (md5.isEmpty()) {
+    checksum.join();
+    // The checksum stands for the file as it is once loaded: one that can no
+    // longer be opened (removed while it was read) fails here, as it would
+    // have had the checksum been read after the load.
+    if (md5.isEmpty() || !QFile(fileName).open(QIODevice::ReadOnly)) {
         err = tr("Fehler beim Ermitteln der Prüfsumme von Datei '%1'.").arg(fileName);
         delete pool0;
         delete pool1;

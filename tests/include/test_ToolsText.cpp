@@ -151,6 +151,10 @@ TEST(TextMd5, LargeFile)
     f.close();
     // MD5 of one million 'a' characters (RFC 1321 test suite).
     EXPECT_EQ(fileMd5Hex(dir + "/big.bin"), "7707d6ae4e027c70eea2a935c2296f21");
+    std::atomic<bool> stop{false};
+    EXPECT_EQ(fileMd5Hex(dir + "/big.bin", stop), "7707d6ae4e027c70eea2a935c2296f21");
+    stop = true;
+    EXPECT_EQ(fileMd5Hex(dir + "/big.bin", stop), "") << "a stopped checksum gives up";
 }
 
 QJsonObject json(const char *text)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SerArchive.h"
 #include "TestSupport.h"
 
@@ -60,6 +62,23 @@ TEST(WavePool, ConstructorsAndResize)
     EXPECT_EQ(b.samples, (std::vector<float>{0.5f, -0.25f, 0.125f, 0.0f, 0.0f}));
     b.setNumSamples(2);
     EXPECT_EQ(b.samples, (std::vector<float>{0.5f, -0.25f}));
+}
+
+// A reader's fresh pool: silence of the asked length whatever the pool held,
+// also above the size from which several threads map the pages.
+TEST(WavePool, ResetToSilenceGivesZerosOfTheLength)
+{
+    for (int n : {0, 3, 1 << 20, (3 << 20) + 7, -5}) {
+        CWavePool p(1000);
+        std::fill(p.samples.begin(), p.samples.end(), 0.5f);
+        p.resetToSilence(n);
+        ASSERT_EQ(p.numSamples(), std::max(0, n)) << n;
+        EXPECT_TRUE(std::all_of(p.samples.begin(), p.samples.end(), [](float v) { return v == 0.0f; })) << n;
+        if (n > 0) {
+            p.samples.back() = 1.0f; // every sample is writable
+            EXPECT_EQ(p.samples.back(), 1.0f);
+        }
+    }
 }
 
 struct StToMoCase

@@ -6,11 +6,17 @@
 #include "SerArchive.h"
 #include "ValueCodeTables.h"
 #include "wave/CFourierTransform.h"
+#include "wave/PhaseCodeOfVector.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -456,5 +462,85 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"negativeBinCount", patched(4, "feffffff")},
                       DamageCase{"moreSamplesThanBytes", patched(0, "03000000")},
                       DamageCase{"secondSampleMissing", patched(0, "02000000")}));
+
+// ---- the phase code of a vector's angle
+
+quint8 libraryPhaseCode(double y, double x)
+{
+    return encodePhaseCode(std::atan2(y, x));
+}
+
+// Every vector (y, x) one at a time and all of them in one block (as the FFT
+// values -x - iy, in blocks of every length up to 9 and then the rest, so that
+// the vector unit's remainder runs too) against the library angle's code.
+void expectLibraryCodes(const std::vector<std::pair<double, double>> &yx)
+{
+    std::vector<std::complex<double>> values;
+    for (const auto &v : yx) {
+        ASSERT_EQ(encodePhaseCodeOfVector(v.first, v.second), libraryPhaseCode(v.first, v.second))
+            << v.first << ", " << v.second;
+        values.emplace_back(-v.first, -v.second);
+    }
+    std::vector<quint8> codes(values.size());
+    size_t at = 0;
+    for (int len = 1; at < values.size(); ++len) {
+        const size_t n = len <= 9 ? std::min(size_t(len), values.size() - at) : values.size() - at;
+        encodePhaseCodesOfFFTValues(values.data() + at, int(n), codes.data() + at);
+        at += n;
+    }
+    for (size_t i = 0; i < yx.size(); ++i)
+        ASSERT_EQ(codes[i], libraryPhaseCode(yx[i].first, yx[i].second)) << yx[i].first << ", " << yx[i].second;
+}
+
+// Directions on every code boundary and on the wrap at +-pi, each component
+// also one step up and down, at lengths from subnormal to huge: where a fast
+// angle would round to the neighbouring code.
+TEST(PhaseCodeOfVector, EqualsTheLibraryCodeAtEveryCodeBoundary)
+{
+    std::vector<std::pair<double, double>> yx;
+    const double lengths[] = {1e-310, 1e-5, 0.37, 1.0, 3e5, 1e300};
+    for (int c = 0; c <= 255; ++c) {
+        const double boundary = (c - 0.5) / PHASE_CODE_FACTOR - M_PI;
+        for (double len : lengths) {
+            const double y0 = len * std::sin(boundary);
+            const double x0 = len * std::cos(boundary);
+            for (double y : {std::nextafter(y0, -HUGE_VAL), y0, std::nextafter(y0, HUGE_VAL)}) {
+                for (double x : {std::nextafter(x0, -HUGE_VAL), x0, std::nextafter(x0, HUGE_VAL)})
+                    yx.emplace_back(y, x);
+            }
+        }
+    }
+    expectLibraryCodes(yx);
+}
+
+TEST(PhaseCodeOfVector, EqualsTheLibraryCodeForRandomVectors)
+{
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::uniform_int_distribution<int> scale(-320, 300);
+    std::vector<std::pair<double, double>> yx;
+    for (int i = 0; i < 1000000; ++i) {
+        const double m = std::pow(10.0, scale(rng) / 10.0);
+        const double y = u(rng) * m;
+        const double x = (i % 7 == 0 ? u(rng) * 1e-9 : u(rng)) * m; // some nearly on the y axis
+        yx.emplace_back(y, x);
+        yx.emplace_back(x, y);
+    }
+    expectLibraryCodes(yx);
+}
+
+TEST(PhaseCodeOfVector, EqualsTheLibraryCodeForSpecialValues)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double values[] = {0.0, -0.0, 1.0, -1.0, tiny, -tiny, 1e308, -1e308, inf, -inf, nan};
+    std::vector<std::pair<double, double>> yx;
+    for (double y : values) {
+        for (double x : values)
+            yx.emplace_back(y, x);
+    }
+    expectLibraryCodes(yx);
+}
 
 } // namespace

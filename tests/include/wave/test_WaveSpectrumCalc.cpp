@@ -395,6 +395,34 @@ TEST(SpectrumDeviations, WholeSpectrumEqualsBinByBin)
     }
 }
 
+// The workers fill the deviations chunk by chunk and the chunks' last samples
+// once all are done: the same codes as one pass over the finished spectrum, for
+// sample counts around the chunk sizes and several worker counts.
+TEST(SpectrumDeviations, WorkersGiveTheCodesOfOnePassOverTheSpectrum)
+{
+    const CWavePool pool = noisePool(44100, 44100, 9);
+    const struct
+    {
+        int numSamples;
+        int parts;
+    } cases[] = {{1, 1}, {2, 8}, {3, 1}, {5, 2}, {33, 8}, {64, 1}, {65, 3}, {97, 8}};
+    for (const auto &c : cases) {
+        Settings s;
+        s.parts = c.parts;
+        // Window i starts at 441 i; the area holds just the last window.
+        SpecPtr spec = compute(&pool, nullptr, 1, s, nullptr, nullptr, 441 * (c.numSamples - 1) + 4095);
+        ASSERT_TRUE(spec);
+        ASSERT_EQ(spec->numSamples(), c.numSamples);
+        CWaveSpectrum whole = *spec;
+        whole.calcFrqDeviations();
+        for (int v = 0; v < spec->numSamples(); ++v) {
+            for (int k = 0; k < spec->numFrqs(); ++k)
+                ASSERT_EQ(spec->sample(v).bins[size_t(k)].dev, whole.sample(v).bins[size_t(k)].dev)
+                    << c.numSamples << " samples, " << c.parts << " parts: " << v << "/" << k;
+        }
+    }
+}
+
 TEST(SpectrumDeviations, SingleSampleHasNone)
 {
     CWaveSpectrum s;
@@ -434,6 +462,14 @@ TEST(SpectrumRegroup, SpreadsOntoThreeBinsAtTheRealFrequency)
     EXPECT_NEAR(decodeDevCode(out.bins[12].dev), real - 120.0, 0.002);
     EXPECT_NEAR(decodeDevCode(out.bins[13].dev), real - 130.0, 0.002);
     EXPECT_EQ(out.bins[20].dev, 32767);
+
+    CSpecSample amplOnly;
+    longSpec.regroupRealFrqs(shortSpec, s0, amplOnly, 1, false);
+    ASSERT_EQ(amplOnly.numFrqs(), 65);
+    for (int k = 0; k < 65; ++k) {
+        EXPECT_EQ(amplOnly.bins[size_t(k)].ampl, out.bins[size_t(k)].ampl) << k;
+        EXPECT_EQ(amplOnly.bins[size_t(k)].dev, 32767) << "deviations left as they were: " << k;
+    }
 }
 
 TEST(SpectrumRegroupDeath, Checks)
