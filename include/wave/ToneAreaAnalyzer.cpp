@@ -215,17 +215,24 @@ bool ToneAreaAnalyzer::analyse(CBackgrWorkProt *prot, double from, double to)
     // worked out side by side (the largest first), then taken into the result
     // one after the other with their reports, so that a cancel leaves the
     // levels as a run level by level would.
+    // First the areas and their amplitudes, the only steps that read the
+    // candidates and the background sums, so that those can go before the
+    // derived tables are made.
     std::vector<std::unique_ptr<ToneAreaResult>> tables(LEVELS);
     parallelFor(0, LEVELS - 1, [&](int task) {
         const int level = LEVELS - 1 - task;
         auto scratch = std::make_unique<ToneAreaResult>();
-        computeLevel(level, *scratch);
+        findLevelAreas(level, *scratch);
         tables[size_t(level)] = std::move(scratch);
     });
     if (releaseEarly) {
         clearCandidates();
         std::vector<std::vector<float>>().swap(cumBackgr);
     }
+    parallelFor(0, LEVELS - 1, [&](int task) {
+        const int level = LEVELS - 1 - task;
+        deriveLevelTables(level, *tables[size_t(level)]);
+    });
     for (int level = 0; level < LEVELS; ++level) {
         if (prot)
             prot->setSubArea(level + 1, 6, from, to);
@@ -603,11 +610,12 @@ bool ToneAreaAnalyzer::calcLevel(int level, CBackgrWorkProt *prot)
     if (!candidatesFound)
         findCandidates();
     ToneAreaResult tables;
-    computeLevel(level, tables);
+    findLevelAreas(level, tables);
+    deriveLevelTables(level, tables);
     return commitLevel(level, tables, prot);
 }
 
-void ToneAreaAnalyzer::computeLevel(int level, ToneAreaResult &tables) const
+void ToneAreaAnalyzer::findLevelAreas(int level, ToneAreaResult &tables) const
 {
     // The instrument net is built for every level, though nothing evaluates it:
     // every onset gets area group 0.
@@ -681,7 +689,12 @@ void ToneAreaAnalyzer::computeLevel(int level, ToneAreaResult &tables) const
         for (int a = 0; a < numAreas; ++a)
             amp[size_t(q)][size_t(a)] = cum[size_t(bounds[size_t(a) + 1])] - cum[size_t(bounds[size_t(a)])];
     }
+}
 
+void ToneAreaAnalyzer::deriveLevelTables(int level, ToneAreaResult &tables) const
+{
+    std::vector<std::vector<float>> &amp = tables.areaAmpls[size_t(level)];
+    const int p = numPitches;
     if (geo.minPitch < MIDDLE_C && geo.maxPitch > MIDDLE_C) {
         suppressLowNeighbours(amp, 0, MIDDLE_C - 1 - geo.minPitch);
         suppressHighBroadband(amp, MIDDLE_C - geo.minPitch, p - 1);

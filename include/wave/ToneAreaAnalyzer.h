@@ -142,9 +142,12 @@ private:
     void findRiseCandidatesOfPitch(int p, Candidates out[3]) const;
     void clearCandidates();
 
-    // A level's tables into a scratch result (its slot `level`), on any thread;
-    // then into the result in order with the level's progress reports.
-    void computeLevel(int level, ToneAreaResult &tables) const;
+    // A level's tables into a scratch result (its slot `level`), on any thread:
+    // first its areas, tone states and amplitudes (reading the candidates and
+    // background sums), then the cleaned amplitudes and derived tables; then
+    // into the result in order with the level's progress reports.
+    void findLevelAreas(int level, ToneAreaResult &tables) const;
+    void deriveLevelTables(int level, ToneAreaResult &tables) const;
     bool commitLevel(int level, ToneAreaResult &tables, CBackgrWorkProt *prot);
 
     bool releaseEarly = false;
