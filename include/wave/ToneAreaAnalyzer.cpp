@@ -89,7 +89,9 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
     auto rowOf = [&](int k, int offset) {
         return profiles.data() + (size_t(k) * size_t(blockLen) + size_t(offset)) * 10;
     };
-    cumProfile.assign(size_t(e), std::vector<float>(size_t(n) + 1, 0.0f));
+    // Each row is made by the task that first walks it: the pool threads'
+    // heaps have room left by the earlier steps, the calling thread's less.
+    cumProfile.assign(size_t(e), std::vector<float>(n == 0 ? 1 : 0, 0.0f));
     ampl.assign(size_t(n), 0.0f);
     for (int b0 = 0; b0 < n; b0 += kBlock) {
         const int b1 = std::min(n, b0 + kBlock);
@@ -106,6 +108,8 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
         });
         parallelFor(0, e - 1, [&](int k) {
             std::vector<float> &row = cumProfile[size_t(k)];
+            if (b0 == 0)
+                row.assign(size_t(n) + 1, 0.0f);
             float sum = row[size_t(b0)];
             const int count = std::max(0, std::min(values, 10 * k + 10) - 10 * k);
             for (int i = b0 + 1; i <= b1; ++i) {
@@ -122,7 +126,7 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
     profiles.shrink_to_fit();
     smoothCurves();
 
-    cumBackgr.assign(size_t(p), std::vector<float>(size_t(n) + 1, 0.0f));
+    cumBackgr.assign(size_t(p), std::vector<float>(n == 0 ? 1 : 0, 0.0f));
     const int window = std::max(1, ticks.t010);
     const int k = std::min(window - 1, ticks.t005);
     std::vector<std::vector<double>> backgrounds(size_t(std::min(n, kBlock)));
@@ -142,6 +146,8 @@ bool ToneAreaAnalyzer::prepare(ToneRecog *newRecog, ToneAreaResult *newResult, C
         });
         parallelFor(0, p - 1, [&](int q) {
             std::vector<float> &row = cumBackgr[size_t(q)];
+            if (b0 == 0)
+                row.assign(size_t(n) + 1, 0.0f);
             for (int i = b0; i < b1; ++i)
                 row[size_t(i) + 1] = addF(row[size_t(i)], backgrounds[size_t(i - b0)][size_t(q)]);
         });
