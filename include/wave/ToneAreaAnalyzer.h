@@ -5,8 +5,10 @@
 // areas (onsets per pitch, amplitude per pitch and area). Everything goes into a
 // ToneAreaResult.
 //
-// One analyser per analysis: construct, run once, destroy. Runs on its caller's
-// thread and writes the result without its lock; the owner keeps readers away.
+// One analyser per analysis: construct, run once, destroy. Its work is split over
+// Qt's global pool with the caller's thread taking part; the result is the same
+// whatever the pool's size. Only the caller's thread writes the result (without
+// its lock; the owner keeps readers away) and reports to the protocol.
 #include "wave/ToneArea.h"
 
 #include <QVector>
