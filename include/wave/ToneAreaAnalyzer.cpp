@@ -223,7 +223,7 @@ bool ToneAreaAnalyzer::analyse(CBackgrWorkProt *prot, double from, double to)
     // levels as a run level by level would.
     // First the areas and their amplitudes, the only steps that read the
     // candidates and the background sums, so that those can go before the
-    // derived tables are made.
+    // derived tables are made (group sums and accidentals, each its own task).
     std::vector<std::unique_ptr<ToneAreaResult>> tables(LEVELS);
     parallelFor(0, LEVELS - 1, [&](int task) {
         const int level = LEVELS - 1 - task;
@@ -235,9 +235,12 @@ bool ToneAreaAnalyzer::analyse(CBackgrWorkProt *prot, double from, double to)
         clearCandidates();
         std::vector<std::vector<float>>().swap(cumBackgr);
     }
-    parallelFor(0, LEVELS - 1, [&](int task) {
-        const int level = LEVELS - 1 - task;
-        deriveLevelTables(level, *tables[size_t(level)]);
+    parallelFor(0, 2 * LEVELS - 1, [&](int task) {
+        const int level = LEVELS - 1 - task / 2;
+        if (task % 2 == 0)
+            tables[size_t(level)]->rebuildAlterTab(level);
+        else
+            tables[size_t(level)]->rebuildGroupSums(level);
     });
     for (int level = 0; level < LEVELS; ++level) {
         if (prot)
@@ -617,7 +620,8 @@ bool ToneAreaAnalyzer::calcLevel(int level, CBackgrWorkProt *prot)
         findCandidates();
     ToneAreaResult tables;
     findLevelAreas(level, tables);
-    deriveLevelTables(level, tables);
+    tables.rebuildGroupSums(level);
+    tables.rebuildAlterTab(level);
     return commitLevel(level, tables, prot);
 }
 
@@ -695,21 +699,13 @@ void ToneAreaAnalyzer::findLevelAreas(int level, ToneAreaResult &tables) const
         for (int a = 0; a < numAreas; ++a)
             amp[size_t(q)][size_t(a)] = cum[size_t(bounds[size_t(a) + 1])] - cum[size_t(bounds[size_t(a)])];
     }
-}
 
-void ToneAreaAnalyzer::deriveLevelTables(int level, ToneAreaResult &tables) const
-{
-    std::vector<std::vector<float>> &amp = tables.areaAmpls[size_t(level)];
-    const int p = numPitches;
     if (geo.minPitch < MIDDLE_C && geo.maxPitch > MIDDLE_C) {
         suppressLowNeighbours(amp, 0, MIDDLE_C - 1 - geo.minPitch);
         suppressHighBroadband(amp, MIDDLE_C - geo.minPitch, p - 1);
     }
 
     excludeNeighbours(amp);
-
-    tables.rebuildGroupSums(level);
-    tables.rebuildAlterTab(level);
 }
 
 bool ToneAreaAnalyzer::commitLevel(int level, ToneAreaResult &tables, CBackgrWorkProt *prot)

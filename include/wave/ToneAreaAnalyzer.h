@@ -144,12 +144,11 @@ private:
     void findRiseCandidatesOfPitch(int p, Candidates out[3]) const;
     void clearCandidates();
 
-    // A level's tables into a scratch result (its slot `level`), on any thread:
-    // first its areas, tone states and amplitudes (reading the candidates and
-    // background sums), then the cleaned amplitudes and derived tables; then
-    // into the result in order with the level's progress reports.
+    // A level's areas, tone states and cleaned amplitudes into a scratch result
+    // (its slot `level`), on any thread; the only level step that reads the
+    // candidates and background sums. The scratch then makes its derived tables
+    // and goes into the result in order with the level's progress reports.
     void findLevelAreas(int level, ToneAreaResult &tables) const;
-    void deriveLevelTables(int level, ToneAreaResult &tables) const;
     bool commitLevel(int level, ToneAreaResult &tables, CBackgrWorkProt *prot);
 
     bool releaseEarly = false;
