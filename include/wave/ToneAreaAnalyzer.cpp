@@ -328,12 +328,18 @@ void ToneAreaAnalyzer::findCandidates()
 
 void ToneAreaAnalyzer::smoothCurves()
 {
-    amplSmooth = ampl;
-    filterVector(CWindowFunc(ToneAreaTicks::odd(ticks.t040), CWindowFunc::Gaussian, 2.0), amplSmooth, false);
-    amplLong = ampl;
-    filterVector(CWindowFunc(ToneAreaTicks::odd(ticks.t100), CWindowFunc::Rectangle, 0.0), amplLong, false);
-    for (float &v : amplLong)
-        v = std::max(v, 0.0001f);
+    // The two curves side by side.
+    parallelFor(0, 1, [this](int curve) {
+        if (curve == 0) {
+            amplSmooth = ampl;
+            filterVector(CWindowFunc(ToneAreaTicks::odd(ticks.t040), CWindowFunc::Gaussian, 2.0), amplSmooth, false);
+            return;
+        }
+        amplLong = ampl;
+        filterVector(CWindowFunc(ToneAreaTicks::odd(ticks.t100), CWindowFunc::Rectangle, 0.0), amplLong, false);
+        for (float &v : amplLong)
+            v = std::max(v, 0.0001f);
+    });
 }
 
 void ToneAreaAnalyzer::calcFullAmpl()
@@ -354,22 +360,25 @@ void ToneAreaAnalyzer::calcFullAmpl()
 void ToneAreaAnalyzer::calcOnsetEnv()
 {
     const int n = geo.numSamples;
-    const double frq = geo.stdPitchFrq;
     constexpr int level = 2;
     std::vector<float> &env = result->onsetEnv;
     env.assign(size_t(n), 0.0f);
     const int areas = result->areaCount(level);
     const std::vector<int> &bounds = result->areaBounds(level);
+    // The tables are read as they are: they were just made at the standard
+    // pitch they are read at, so the shifted readers would shift by nothing.
+    const std::vector<std::vector<AreaTone>> &states = result->toneStates[size_t(level)];
+    const std::vector<std::vector<float>> &amps = result->areaAmpls[size_t(level)];
     for (int a = 0; a < areas; ++a) {
         double s = 0.0;
         for (int p = 0; p < numPitches; ++p) {
-            if (result->getPitchEntry(level, p, a, frq).state != AreaTone::STATE_ONSET)
+            const std::vector<AreaTone> &row = states[size_t(p)];
+            if (row[size_t(a)].state != AreaTone::STATE_ONSET)
                 continue;
             // The tone's amplitude over every area it sounds in.
-            float v = result->areaAmpl(level, p, a, frq);
-            for (int k = a + 1; k < areas && result->getPitchEntry(level, p, k, frq).state == AreaTone::STATE_NONE;
-                 ++k)
-                v = addF(v, result->areaAmpl(level, p, k, frq));
+            float v = amps[size_t(p)][size_t(a)];
+            for (int k = a + 1; k < areas && row[size_t(k)].state == AreaTone::STATE_NONE; ++k)
+                v = addF(v, amps[size_t(p)][size_t(k)]);
             s += double(v) * double(v);
         }
         env[size_t(bounds[size_t(a)])] = float(std::sqrt(s));
