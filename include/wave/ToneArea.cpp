@@ -129,17 +129,25 @@ void combineWindows(int numSample, const Src &src, int *assign)
     int classStart[kClasses + 1] = {};
     for (int k = 0; k < kClasses; ++k)
         classStart[k + 1] = classStart[k] + classCount[k];
+    // Ordered by first sample (then window) with one counting pass, then dealt
+    // out to the classes in that order.
     std::vector<Entry> entries(static_cast<size_t>(classStart[kClasses]));
     {
-        int fill[kClasses];
-        std::copy(classStart, classStart + kClasses, fill);
+        std::vector<int> startOf(size_t(numSample) + 1, 0);
         for (int c = 0; c < numAreas; ++c)
             if (src.window(c, lo, hi))
-                entries[size_t(fill[classOf(hi - lo + 1)]++)] = Entry{lo, hi, c};
+                ++startOf[size_t(lo) + 1];
+        for (int s = 0; s < numSample; ++s)
+            startOf[size_t(s) + 1] += startOf[size_t(s)];
+        std::vector<Entry> byFirst(entries.size());
+        for (int c = 0; c < numAreas; ++c)
+            if (src.window(c, lo, hi))
+                byFirst[size_t(startOf[size_t(lo)]++)] = Entry{lo, hi, c};
+        int fill[kClasses];
+        std::copy(classStart, classStart + kClasses, fill);
+        for (const Entry &e : byFirst)
+            entries[size_t(fill[classOf(e.hi - e.lo + 1)]++)] = e;
     }
-    for (int k = 0; k < kClasses; ++k)
-        std::sort(entries.begin() + classStart[k], entries.begin() + classStart[k + 1],
-                  [](const Entry &x, const Entry &y) { return x.lo < y.lo || (x.lo == y.lo && x.c < y.c); });
 
     // The earliest open sample of the largest sum in each block (-1: none). A
     // scan over the blocks' picks in order then gives the earliest of the
