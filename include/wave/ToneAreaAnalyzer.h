@@ -5,8 +5,10 @@
 // areas (onsets per pitch, amplitude per pitch and area). Everything goes into a
 // ToneAreaResult.
 //
-// One analyser per analysis: construct, run once, destroy. Runs on its caller's
-// thread and writes the result without its lock; the owner keeps readers away.
+// One analyser per analysis: construct, run once, destroy. Its work is split over
+// Qt's global pool with the caller's thread taking part; the result is the same
+// whatever the pool's size. Only the caller's thread writes the result (without
+// its lock; the owner keeps readers away) and reports to the protocol.
 #include "wave/ToneArea.h"
 
 #include <QVector>
@@ -54,8 +56,8 @@ public:
     ToneAreaAnalyzer(const ToneAreaAnalyzer &) = delete;
     ToneAreaAnalyzer &operator=(const ToneAreaAnalyzer &) = delete;
 
-    // Whether run drops the profile sums once every candidate list is found and
-    // each level's rise candidates once that level has used them. Off by default,
+    // Whether run drops the profile sums once every candidate list is found, and
+    // the candidates and background sums once the levels are worked out. Off by default,
     // so that tests and research tools can still read them after the run; the
     // document's load turns it on to lower its peak memory. The results are the
     // same either way.
@@ -78,6 +80,8 @@ public:
     // ---- steps of the analysis (called by run; open for tests)
 
     void calcFullAmpl();
+    // One level's areas into the result (the candidates are found first when
+    // they are not yet).
     bool calcLevel(int level, CBackgrWorkProt *prot);
     void calcOnsetEnv();
 
@@ -108,6 +112,8 @@ public:
     const std::vector<std::vector<float>> &cumBackgrSums() const { return cumBackgr; }
 
 private:
+    using Candidates = std::vector<ToneAreaCandidate>;
+
     bool prepare(ToneRecog *recog, ToneAreaResult *result, CBackgrWorkProt *prot);
     // The smoothed curves from ampl.
     void smoothCurves();
@@ -122,23 +128,28 @@ private:
     std::vector<float> amplLong;
     std::vector<std::vector<float>> cumBackgr;
 
-    // Candidates that every level shares: [0] flux, [t] harmonic type t.
-    struct CandidateList
-    {
-        bool valid = false;
-        QVector<ToneArea> areas;
-        QVector<ToneAreaPitch> pitches;
-    };
-    CandidateList candidateCache[5];
-    // The rise candidates of each level.
-    CandidateList riseCache[5];
-    // Fills both caches on all threads.
+    // The candidate lists, found together on all threads: [0] flux, [t] harmonic
+    // type t; the rise candidates by factor (levels 0, 1 and from 2 on share
+    // theirs). Level l takes flux, harmonic 1..l and its rise list, in that order.
+    bool candidatesFound = false;
+    Candidates fluxAndHarmonic[5];
+    Candidates rise[3];
+    ToneAreaEdges edges;
+    static int riseListOf(int level) { return level < 2 ? level : 2; }
     void findCandidates();
-    // The harmonic (type 1..4) and rise candidates of one pitch.
-    void addHarmonicCandidatesOfPitch(QVector<ToneArea> &areas, QVector<ToneAreaPitch> &pitches, int type,
-                                      int p) const;
-    void addRiseCandidatesOfPitch(QVector<ToneArea> &areas, QVector<ToneAreaPitch> &pitches, int lvl, int p) const;
+    void findFluxCandidates(Candidates &out) const;
+    // The harmonic candidates of one pitch for the types 1..4 (out[type - 1]),
+    // and its rise candidates for each rise list.
+    void findHarmonicCandidatesOfPitch(int p, Candidates out[4]) const;
+    void findRiseCandidatesOfPitch(int p, Candidates out[3]) const;
     void clearCandidates();
+
+    // A level's areas, tone states and cleaned amplitudes into a scratch result
+    // (its slot `level`), on any thread; the only level step that reads the
+    // candidates and background sums. The scratch then makes its derived tables
+    // and goes into the result in order with the level's progress reports.
+    void findLevelAreas(int level, ToneAreaResult &tables) const;
+    bool commitLevel(int level, ToneAreaResult &tables, CBackgrWorkProt *prot);
 
     bool releaseEarly = false;
     ToneAreaGeometry geo;

@@ -1,5 +1,6 @@
 #include "wave/ToneAreaResult.h"
 
+#include "ParallelFor.h"
 #include "Rounding.h"
 #include "SerArchive.h"
 #include "ToolsErr.h"
@@ -373,9 +374,11 @@ void ToneAreaResult::rebuildAlterTab(int level, int exactSteps)
         for (int c = 0; c < 12; ++c)
             prefix[size_t(a) + 1][size_t(c)] = prefix[size_t(a)][size_t(c)] + profile[size_t(a)][size_t(c)];
 
-    PitchClassProfile v;
-    for (int a = 0; a < nA; ++a) {
-        for (int p = 0; p < numPitches; ++p) {
+    // Each tone writes only its own pitch's rows: the pitches are worked out
+    // side by side.
+    parallelFor(0, numPitches - 1, [&](int p) {
+        PitchClassProfile v;
+        for (int a = 0; a < nA; ++a) {
             if (states[size_t(p)][size_t(a)].state != AreaTone::STATE_ONSET)
                 continue;
             int e = a;
@@ -434,7 +437,7 @@ void ToneAreaResult::rebuildAlterTab(int level, int exactSteps)
                     tab[size_t(f + 6)][size_t(p)][size_t(k)] = static_cast<signed char>(r);
             }
         }
-    }
+    });
 }
 
 int ToneAreaResult::tablePitch(int pitch, double frq) const

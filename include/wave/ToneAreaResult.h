@@ -55,7 +55,8 @@ public:
     // record raises WrongVersionException.
     void serialize(SerArchive &ar);
 
-    // Recompute a level's derived tables from toneStates and areaAmpls.
+    // Recompute a level's derived tables from toneStates and areaAmpls (the
+    // accidentals pitch by pitch on Qt's global pool, the same whatever its size).
     void rebuildGroupSums(int level);
     void rebuildAlterTab(int level);
     // The same, with the neighbour vote of an uncertain tone widening one area

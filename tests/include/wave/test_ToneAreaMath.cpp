@@ -4,9 +4,12 @@
 #include "wave/ToneArea.h"
 #include "wave/ToneAreaMath.h"
 
+#include "ToolsNum.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,79 @@ TEST(CombineAreasToSharpDeath, NegativeSampleCountEndsTheProgram)
     EXPECT_EXIT(combineAreasToSharp(-1, {}, assign), testing::ExitedWithCode(1),
                 "combineAreasToSharp - Invalid numSample value");
 }
+
+// The compact candidates give the windows and weights of ToneArea::init
+// (their weights come from edge tables shifted to the corners) and merge as
+// those windows do, also when taken from several lists as one.
+struct CandidateSetCase
+{
+    std::string name;
+    int numSample;
+    int count;
+    int longestEdge;
+    int longestFlat;
+    int lists;
+    unsigned seed;
+};
+
+void PrintTo(const CandidateSetCase &c, std::ostream *os) { *os << c.name; }
+
+class CombineCandidatesToSharp : public testing::TestWithParam<CandidateSetCase>
+{
+};
+
+TEST_P(CombineCandidatesToSharp, MergeAsTheirWindows)
+{
+    const CandidateSetCase &c = GetParam();
+    std::mt19937 random(c.seed);
+    auto upTo = [&](int n) { return int(random() % unsigned(n)); };
+    std::vector<std::vector<ToneAreaCandidate>> lists(size_t(c.lists));
+    QVector<ToneArea> areas;
+    for (int k = 0; k < c.count; ++k) {
+        ToneAreaCandidate w;
+        w.a = upTo(c.numSample + 40) - 20;
+        w.b = w.a + 1 + upTo(c.longestEdge);
+        w.c = w.b + upTo(c.longestFlat + 1);
+        w.d = w.c + 1 + upTo(c.longestEdge);
+        // Few distinct strengths, so that equal sums occur.
+        w.x = double(float(1 + upTo(4)) * 0.25f);
+        w.pitch = upTo(88);
+        lists[size_t(k * c.lists / c.count)].push_back(w);
+    }
+    ToneAreaEdges edges;
+    std::vector<const std::vector<ToneAreaCandidate> *> listPtrs;
+    for (const std::vector<ToneAreaCandidate> &list : lists) {
+        edges.addLengthsOf(list);
+        listPtrs.push_back(&list);
+        for (const ToneAreaCandidate &w : list) {
+            const ToneArea area = w.toArea();
+            for (int s = area.first; s <= area.last; ++s)
+                ASSERT_EQ(area.weights[s - area.first], w.x * smoothTrapezoid(w.a, w.b, w.c, w.d, s));
+            areas.append(area);
+        }
+    }
+    QVector<int> expected;
+    combineAreasToSharp(c.numSample, areas, expected);
+    std::vector<int> assign{7, 7};
+    combineCandidatesToSharp(c.numSample, listPtrs, edges, assign);
+    ASSERT_EQ(int(assign.size()), expected.size());
+    int assigned = 0;
+    for (int k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(assign[size_t(k)], expected[k]) << k;
+        assigned += expected[k] >= 0 ? 1 : 0;
+    }
+    if (c.numSample > 0) {
+        EXPECT_GT(assigned, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CombineCandidatesToSharp,
+    testing::Values(CandidateSetCase{"shortCrowdedWindows", 300, 400, 10, 0, 1, 1u},
+                    CandidateSetCase{"longFlatWindowsAcrossBothEnds", 200, 120, 20, 150, 2, 2u},
+                    CandidateSetCase{"mixedLengthsInSixLists", 2000, 3000, 25, 400, 6, 3u},
+                    CandidateSetCase{"oneSampleWindowsOnly", 50, 60, 1, 0, 3, 4u},
+                    CandidateSetCase{"noSamples", 0, 10, 5, 5, 2, 5u}));
 
 // ---- filterVector
 
