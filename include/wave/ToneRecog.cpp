@@ -17,6 +17,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const int kTonePitchesPerTone = 10;
@@ -627,6 +631,76 @@ void ToneRecog::checkBackgrArgs(int sample, int channel, int window, int k) cons
         ERR("ToneRecog::getCarpetBackgrAmpl - Invalid channel");
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Windows up to this size select through a sorting network, 16 tone steps at a time.
+constexpr int kBackgrNetworkWindow = 16;
+
+// For every step t < steps: the smaller of row 0's code and the k-th smallest
+// (from 0) of the window's codes, where rows numTaken .. window - 1 are silence.
+// The codes' values rise with the code, so this is the code of the smaller of
+// the two amplitudes, as a selection per step gives it. Batcher's odd-even
+// merge sort of 16 places, without the comparators that reach beyond the
+// window, sorts each lane; compare-exchange is an unsigned byte min and max.
+void backgrCodesBySorting(const quint8 *const *rows, int numTaken, int window, int k, quint8 silence, int steps,
+                          quint8 *chosen)
+{
+    int pairs[64][2];
+    int numPairs = 0;
+    for (int p = 1; p < kBackgrNetworkWindow; p <<= 1) {
+        for (int d = p; d >= 1; d >>= 1) {
+            for (int j = d % p; j + d < kBackgrNetworkWindow; j += 2 * d) {
+                for (int i = 0; i < std::min(d, kBackgrNetworkWindow - j - d); ++i) {
+                    const int a = i + j;
+                    const int b = i + j + d;
+                    if (a / (2 * p) == b / (2 * p) && b < window) {
+                        pairs[numPairs][0] = a;
+                        pairs[numPairs][1] = b;
+                        ++numPairs;
+                    }
+                }
+            }
+        }
+    }
+    const __m128i silent = _mm_set1_epi8(char(silence));
+    alignas(16) quint8 tail[kBackgrNetworkWindow][16];
+    __m128i v[kBackgrNetworkWindow];
+    for (int t0 = 0; t0 < steps; t0 += 16) {
+        const int count = std::min(16, steps - t0);
+        for (int n = 0; n < window; ++n) {
+            if (n >= numTaken) {
+                v[n] = silent;
+            } else if (count == 16) {
+                v[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[n] + t0));
+            } else {
+                std::fill(tail[n], tail[n] + 16, silence);
+                std::copy(rows[n] + t0, rows[n] + t0 + count, tail[n]);
+                v[n] = _mm_load_si128(reinterpret_cast<const __m128i *>(tail[n]));
+            }
+        }
+        const __m128i first = v[0];
+        for (int q = 0; q < numPairs; ++q) {
+            __m128i &a = v[pairs[q][0]];
+            __m128i &b = v[pairs[q][1]];
+            const __m128i lo = _mm_min_epu8(a, b);
+            b = _mm_max_epu8(a, b);
+            a = lo;
+        }
+        const __m128i result = _mm_min_epu8(first, v[k]);
+        if (count == 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(chosen + t0), result);
+        } else {
+            alignas(16) quint8 out[16];
+            _mm_store_si128(reinterpret_cast<__m128i *>(out), result);
+            std::copy(out, out + count, chosen + t0);
+        }
+    }
+}
+
+} // namespace
+#endif
+
 void ToneRecog::backgrAmplOf(const CCarpetCacheSample *const *taken, int numTaken, int channel, int window, int k,
                              std::vector<double> &out) const
 {
@@ -644,6 +718,19 @@ void ToneRecog::backgrAmplOf(const CCarpetCacheSample *const *taken, int numTake
     }
     // Samples beyond the recording count as silence.
     const quint8 silence = encodeAmplCode(0.0);
+#if defined(__SSE2__)
+    if (window <= kBackgrNetworkWindow) {
+        const quint8 *rows[kBackgrNetworkWindow];
+        for (int n = 0; n < numTaken; ++n)
+            rows[n] = (mix ? taken[n]->ampl : taken[n]->channelAmpl[channel]).data();
+        thread_local std::vector<quint8> chosen;
+        chosen.resize(size_t(m_numToneSteps));
+        backgrCodesBySorting(rows, numTaken, window, k, silence, m_numToneSteps, chosen.data());
+        for (int t = 0; t < m_numToneSteps; ++t)
+            out[size_t(t / kTonePitchesPerTone)] += decodeAmplCode(chosen[size_t(t)]);
+        return;
+    }
+#endif
     for (int t = 0; t < m_numToneSteps; ++t) {
         for (int n = 0; n < numTaken; ++n)
             codes[n] = (mix ? taken[n]->ampl : taken[n]->channelAmpl[channel])[size_t(t)];

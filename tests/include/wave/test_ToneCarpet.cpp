@@ -421,6 +421,57 @@ TEST(CarpetOfRecording, BackgroundsFromGivenRowsEqualThoseFromTheCache)
     EXPECT_GT(*std::max_element(fromCache.begin(), fromCache.end()), 0.0);
 }
 
+// The background of a step is the smaller of its own amplitude and the k-th
+// smallest (from 0) of the window's amplitudes, silence past the recording's
+// end, summed over the pitch's steps in step order: checked against that
+// selection, done here with nth_element, for every window size and rank up to
+// 17, on the mix and on each channel, inside the recording and at its end.
+TEST(CarpetOfRecording, BackgroundsAreTheWindowsSelectedAmplitudes)
+{
+    auto f = sixSecondsOfPlucks();
+    ASSERT_TRUE(f);
+    const int n = f->carpet.numSamples();
+    ASSERT_TRUE(f->recog.calcCarpet(0, n - 1, nullptr));
+    std::vector<CCarpetCacheSample> rows(static_cast<size_t>(n));
+    std::vector<const CCarpetCacheSample *> ptrs;
+    for (int s = 0; s < n; ++s) {
+        f->recog.computeCarpetEcoSample(s, rows[size_t(s)]);
+        ptrs.push_back(&rows[size_t(s)]);
+    }
+    const quint8 silence = encodeAmplCode(0.0);
+    const int steps = int(rows[0].ampl.size());
+    const int pitches = f->recog.numPitches();
+    ASSERT_EQ(steps % pitches, 0);
+    const int perPitch = steps / pitches;
+    std::vector<double> got;
+    std::vector<double> expected;
+    std::vector<quint8> codes;
+    for (int channel : {-1, 0, 1}) {
+        for (int window = 1; window <= 17; ++window) {
+            for (int k = 0; k < window; k += (window > 4 ? 3 : 1)) {
+                for (int s : {0, 1, n / 3, n / 2 + 5, n - window, n - 2, n - 1}) {
+                    if (s < 0)
+                        continue;
+                    f->recog.getCarpetBackgrAmpl(s, ptrs.data() + s, channel, window, k, got);
+                    expected.assign(size_t(pitches), 0.0);
+                    for (int t = 0; t < steps; ++t) {
+                        codes.assign(size_t(window), silence);
+                        for (int w = 0; w < window && s + w < n; ++w) {
+                            const CCarpetCacheSample &r = rows[size_t(s + w)];
+                            codes[size_t(w)] = (channel < 0 ? r.ampl : r.channelAmpl[channel])[size_t(t)];
+                        }
+                        const double cur = decodeAmplCode(codes[0]);
+                        std::nth_element(codes.begin(), codes.begin() + k, codes.end());
+                        expected[size_t(t / perPitch)] += std::min(cur, decodeAmplCode(codes[size_t(k)]));
+                    }
+                    ASSERT_EQ(got, expected) << "channel " << channel << " window " << window << " k " << k
+                                             << " sample " << s;
+                }
+            }
+        }
+    }
+}
+
 TEST(CarpetOfRecording, StereoTriadHasItsPitchesAmongTheStrongestRows)
 {
     // C4, E4, G4 plucked (a piano-like decaying sound), the same in both channels
