@@ -79,14 +79,17 @@ private:
     LoopState *m_state;
 };
 
-// Up to `count` workers queued on the global pool, owned by the caller.
+// Up to `count` workers queued on the global pool, owned by the caller. A
+// caller that works on the loop itself counts as one of the pool's threads, so
+// that a pool of N threads runs the loop on N threads (one: the caller alone).
 class LoopWorkers
 {
 public:
-    LoopWorkers(LoopState *state, qint64 count) : m_state(state)
+    LoopWorkers(LoopState *state, qint64 count, bool callerWorks) : m_state(state)
     {
         QThreadPool *pool = QThreadPool::globalInstance();
-        const qint64 n = std::min<qint64>(count, std::max(1, pool->maxThreadCount()));
+        const int threads = std::max(1, pool->maxThreadCount()) - (callerWorks ? 1 : 0);
+        const qint64 n = std::min<qint64>(count, threads);
         for (qint64 k = 0; k < n; ++k)
             m_workers.push_back(std::make_unique<LoopWorker>(state));
         {
@@ -130,7 +133,7 @@ void parallelFor(int from, int to, std::function<void(int)> f)
         return;
     LoopState state(from, to, std::move(f));
     const qint64 count = qint64(to) - from + 1;
-    LoopWorkers workers(&state, count - 1);
+    LoopWorkers workers(&state, count - 1, true);
     state.work();
     workers.wait(-1, true);
 }
@@ -145,7 +148,7 @@ bool parallelForProt(int from, int to, std::function<void(int)> f, CBackgrWorkPr
         return true;
     LoopState state(from, to, std::move(f));
     const qint64 count = qint64(to) - from + 1;
-    LoopWorkers workers(&state, count);
+    LoopWorkers workers(&state, count, false);
     for (;;) {
         // The range is used up once every started worker has returned; the wait
         // doubles as the 20 ms pause between two reports.

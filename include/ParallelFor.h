@@ -10,7 +10,8 @@ class CBackgrWorkProt;
 
 // Returns when every index is done; an empty range (to < from) calls nothing.
 // The calling thread takes part in the work, so loops may nest and may run on pool
-// threads without waiting for a free one.
+// threads without waiting for a free one; it counts as one of the pool's threads,
+// so a pool of one thread runs every index on the calling thread.
 void parallelFor(int from, int to, std::function<void(int)> f);
 
 // The same, while the calling thread polls every 20 ms and reports the fraction of

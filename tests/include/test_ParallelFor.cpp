@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -75,7 +78,7 @@ TEST_P(ParallelLoop, IndicesStartInAscendingOrder)
             x = x + k;
     });
     ASSERT_EQ(int(log.order.size()), n);
-    const int otherThreads = GetParam(); // the pool's threads plus the caller, minus one
+    const int otherThreads = GetParam() - 1; // the caller is one of the pool's threads
     // Count, for each position, the smaller indices that begin after it (O(n^2) is fine here).
     int worst = 0;
     for (int p = 0; p < n; ++p) {
@@ -85,6 +88,26 @@ TEST_P(ParallelLoop, IndicesStartInAscendingOrder)
         worst = std::max(worst, count);
     }
     EXPECT_LE(worst, otherThreads);
+}
+
+// A pool of N threads runs the loop on N threads, the caller among them: with
+// one, the caller does every index itself.
+TEST_P(ParallelLoop, RunsOnAsManyThreadsAsThePoolHolds)
+{
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    parallelFor(0, 1999, [&](int) {
+        volatile double x = 0; // a little work, so that the threads overlap
+        for (int k = 0; k < 2000; ++k)
+            x = x + k;
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+    });
+    EXPECT_LE(int(threads.size()), GetParam());
+    if (GetParam() == 1) {
+        ASSERT_EQ(threads.size(), 1u);
+        EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
+    }
 }
 
 TEST_P(ParallelLoop, OneAndNoIndex)
