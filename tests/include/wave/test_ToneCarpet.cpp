@@ -390,18 +390,27 @@ TEST(CarpetOfRecording, AreaOverSeveralBlocksEqualsSampleBySample)
     EXPECT_GT(entries, size_t(n));
 }
 
+// Every sample's display row of a computed carpet, as the tone areas read them.
+void displayRowsOf(FromFile &f, std::vector<CCarpetCacheSample> &rows, std::vector<const CCarpetCacheSample *> &ptrs)
+{
+    const int n = f.carpet.numSamples();
+    rows.assign(static_cast<size_t>(n), CCarpetCacheSample());
+    ptrs.clear();
+    for (int s = 0; s < n; ++s) {
+        f.recog.computeCarpetEcoSample(s, rows[size_t(s)]);
+        ptrs.push_back(&rows[size_t(s)]);
+    }
+}
+
 TEST(CarpetOfRecording, BackgroundsFromGivenRowsEqualThoseFromTheCache)
 {
     auto f = sixSecondsOfPlucks();
     ASSERT_TRUE(f);
     const int n = f->carpet.numSamples();
     ASSERT_TRUE(f->recog.calcCarpet(0, n - 1, nullptr));
-    std::vector<CCarpetCacheSample> rows(static_cast<size_t>(n));
+    std::vector<CCarpetCacheSample> rows;
     std::vector<const CCarpetCacheSample *> ptrs;
-    for (int s = 0; s < n; ++s) {
-        f->recog.computeCarpetEcoSample(s, rows[size_t(s)]);
-        ptrs.push_back(&rows[size_t(s)]);
-    }
+    displayRowsOf(*f, rows, ptrs);
     // Windows inside the recording and windows that run past its end, on the
     // mix and on each channel.
     struct Case
@@ -432,12 +441,9 @@ TEST(CarpetOfRecording, BackgroundsAreTheWindowsSelectedAmplitudes)
     ASSERT_TRUE(f);
     const int n = f->carpet.numSamples();
     ASSERT_TRUE(f->recog.calcCarpet(0, n - 1, nullptr));
-    std::vector<CCarpetCacheSample> rows(static_cast<size_t>(n));
+    std::vector<CCarpetCacheSample> rows;
     std::vector<const CCarpetCacheSample *> ptrs;
-    for (int s = 0; s < n; ++s) {
-        f->recog.computeCarpetEcoSample(s, rows[size_t(s)]);
-        ptrs.push_back(&rows[size_t(s)]);
-    }
+    displayRowsOf(*f, rows, ptrs);
     const quint8 silence = encodeAmplCode(0.0);
     const int steps = int(rows[0].ampl.size());
     const int pitches = f->recog.numPitches();
