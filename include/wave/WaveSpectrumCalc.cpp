@@ -1,14 +1,9 @@
 #include "wave/WaveSpectrumCalc.h"
 
 #include <QCoreApplication>
-#include <QRunnable>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -63,13 +58,8 @@ qint64 windowCount(int areaStart, int areaEnd, int fftSize, double specSampleTim
     return count;
 }
 
-// Held while a call creates and starts its workers, taken by each worker before
-// it reads anything: the pool's own queue lock is invisible to the thread sanitizer.
-std::mutex handOverMutex;
-
-// Everything the workers share: fixed before they start, then only read, except
-// the spectrum's samples (each written by the worker of its chunk), the chunk
-// counter, the progress count, the cancel flag and the end-of-work count.
+// Everything the chunks share: fixed before they start, then only read, except
+// the spectrum's samples (each written by the worker of its chunk).
 struct SpectrumJob
 {
     // The regrouping's fixed parameters: a short window of a quarter length,
@@ -109,15 +99,6 @@ struct SpectrumJob
 
     int chunkSize = 1;
     int numChunks = 0;
-    std::atomic<int> nextChunk{0};
-    std::atomic<int> samplesDone{0};
-    std::atomic<bool> cancel{false};
-
-    // Workers that have returned (standard primitives, so that the thread
-    // sanitizer sees the hand-over).
-    std::mutex mutex;
-    std::condition_variable workerDone;
-    int workersDone = 0;
 
     int chunkFirst(int c) const { return c * chunkSize; }
     int chunkLast(int c) const { return std::min(numSamples - 1, (c + 1) * chunkSize - 1); }
@@ -278,43 +259,8 @@ void computeChunk(SpectrumJob &job, SpectrumScratch &s, int first, int last)
         }
         if (job.devs && v > first && v <= last)
             job.devs->applyToSample(spec, v - 1);
-        if (job.cancel.load(std::memory_order_relaxed))
-            return;
-        if (v <= last)
-            job.samplesDone.fetch_add(1, std::memory_order_relaxed);
     }
 }
-
-// One worker on the global thread pool: takes chunks until none is left or the
-// computation is cancelled. Owned by the calling function, which waits for
-// every started worker's end before it deletes it.
-class SpectrumWorker : public QRunnable
-{
-public:
-    explicit SpectrumWorker(SpectrumJob *job) : m_job(job) { setAutoDelete(false); }
-    void run() override
-    {
-        {
-            std::lock_guard<std::mutex> lock(handOverMutex);
-        }
-        SpectrumJob &job = *m_job;
-        if (!job.cancel.load()) {
-            SpectrumScratch scratch(job);
-            for (;;) {
-                const int c = job.nextChunk.fetch_add(1);
-                if (c >= job.numChunks || job.cancel.load(std::memory_order_relaxed))
-                    break;
-                computeChunk(job, scratch, job.chunkFirst(c), job.chunkLast(c));
-            }
-        }
-        std::lock_guard<std::mutex> lock(job.mutex); // the last touch of the job
-        ++job.workersDone;
-        job.workerDone.notify_all();
-    }
-
-private:
-    SpectrumJob *m_job;
-};
 
 } // namespace
 
@@ -455,43 +401,36 @@ CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWav
     }
 
     // Chunks of a few dozen samples handed out one by one, so that a worker
-    // slowed by other load holds up little at the end.
+    // slowed by other load holds up little at the end; numParts only sets how
+    // finely the samples are cut.
     const int numWorkers = std::max(1, numParts > 0 ? numParts : getThreadCount());
     job.chunkSize = std::clamp((numSamples + 4 * numWorkers - 1) / (4 * numWorkers), 1, 32);
     job.numChunks = (numSamples + job.chunkSize - 1) / job.chunkSize;
-    std::vector<std::unique_ptr<SpectrumWorker>> workers;
-    for (int k = 0; k < std::min(numWorkers, job.numChunks); ++k)
-        workers.push_back(std::make_unique<SpectrumWorker>(&job));
-    {
-        std::lock_guard<std::mutex> handOver(handOverMutex);
-    }
-    for (auto &wk : workers)
-        QThreadPool::globalInstance()->start(wk.get());
-
-    // Reports the progress at once and then every 20 ms until the workers end;
-    // the wait returns as soon as the last one does.
-    int started = int(workers.size());
-    bool cancelled = false;
-    for (;;) {
-        if (prot) {
-            const int done = job.samplesDone.load();
-            if (done < numSamples && !prot->setProgress(double(done) / numSamples)) {
-                cancelled = true;
-                job.cancel = true;
-                for (auto &wk : workers)
-                    if (QThreadPool::globalInstance()->tryTake(wk.get()))
-                        --started;
+    // A worker's buffers serve every chunk it computes: they are taken from and
+    // given back to a list of spare ones.
+    std::mutex spareMutex;
+    std::vector<std::unique_ptr<SpectrumScratch>> spare;
+    auto computeChunkOf = [&](int c) {
+        std::unique_ptr<SpectrumScratch> scratch;
+        {
+            std::lock_guard<std::mutex> lock(spareMutex);
+            if (!spare.empty()) {
+                scratch = std::move(spare.back());
+                spare.pop_back();
             }
         }
-        std::unique_lock<std::mutex> lock(job.mutex);
-        const auto allDone = [&job, &started] { return job.workersDone >= started; };
-        if (!prot || cancelled) {
-            job.workerDone.wait(lock, allDone);
-            break;
-        }
-        if (job.workerDone.wait_for(lock, std::chrono::milliseconds(20), allDone))
-            break;
-    }
+        if (!scratch)
+            scratch = std::make_unique<SpectrumScratch>(job);
+        computeChunk(job, *scratch, job.chunkFirst(c), job.chunkLast(c));
+        std::lock_guard<std::mutex> lock(spareMutex);
+        spare.push_back(std::move(scratch));
+    };
+    // The first report comes at once, so that a spectrum done within the loop's
+    // first 20 ms can still be cancelled.
+    const bool cancelled = prot && (!prot->setProgress(0.0) ||
+                                    !parallelForProt(0, job.numChunks - 1, computeChunkOf, prot));
+    if (!prot)
+        parallelFor(0, job.numChunks - 1, computeChunkOf);
     if (cancelled) {
         if (error)
             *error = QStringLiteral("CANCEL");

@@ -25,10 +25,10 @@ bool Wave_fftSpectrumCounts(int waveRate, int areaStart, int areaEnd, int fftSiz
 // (0 mean, 1 left, 2 right, 3 half difference). fftSize is the analysis window
 // in wave samples (a power of two >= 2); maxFrq 0 means no band limit. Returns
 // null with the reason in *error (when given), or "CANCEL" when prot cancelled;
-// prot may be null (no reports, no cancel). numParts is the number of workers
-// (0: one per ideal thread) that share the samples in small chunks; the result
-// does not depend on it. Calling thread: runs the workers on Qt's global thread
-// pool and waits for them, reporting progress every 20 ms.
+// prot may be null (no reports, no cancel). The samples are cut into small
+// chunks for numParts workers (0: one per ideal thread); the result does not
+// depend on it. Calling thread: runs the chunks on Qt's global thread pool
+// (parallelForProt) and reports progress at once and every 20 ms.
 CWaveSpectrum *Wave_createFFTSpectrumFromPool(const CWavePool *pool0, const CWavePool *pool1, int stereoMode,
                                               int areaStart, int areaEnd, int fftSize, double specSampleRate,
                                               int windowKind, double windowParam, bool calcDevs, bool regroup,
