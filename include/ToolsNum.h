@@ -6,6 +6,8 @@
 // guarded by its own mutex. None of the vector functions allocate.
 #include <QSize>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 class QIcon;
@@ -96,6 +98,20 @@ void breakPlateaus(std::vector<float> &v, float threshold, bool setEnds);
 double randomUnit();
 // Magnitude uniform in [lo, hi), sign random.
 double randomSignedRange(double lo, double hi);
+
+// True when each of the n values is +0, the one double whose bits are all zero:
+// one test of the ORed bits instead of a comparison and a sign test per value
+// (the carpet asks it for every overtone row many times per sample).
+inline bool allPositiveZero(const double *v, int n)
+{
+    std::uint64_t bits = 0;
+    for (int k = 0; k < n; ++k) {
+        std::uint64_t b;
+        std::memcpy(&b, v + k, sizeof b);
+        bits |= b;
+    }
+    return bits == 0;
+}
 
 // ---- views
 

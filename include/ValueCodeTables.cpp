@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <limits>
 
 // The clock, the tables and the object that fills them share this unit, so that any
 // program that reads a table or the clock also links the start-up object.
@@ -26,8 +25,6 @@ bool tablesInitialised = false;
 
 double amplValues[256];
 double amplBounds[254];
-// The thresholds and +infinity after them: the threshold above any code.
-double amplBoundsPadded[255];
 
 // A first guess of an amplitude's code from the bits of its magnitude: buckets
 // of 1/128 of an octave (the exponent and the top 7 bits of the mantissa) for
@@ -151,7 +148,7 @@ quint8 encodeAmplCode(double x)
     if (bucket >= kAmplBuckets)
         return x > 0.0 ? 254 : 0;
     const int guess = x >= 0.0 ? amplGuessPositive[bucket] : amplGuessNegative[bucket];
-    return quint8(guess + (amplBoundsPadded[guess] <= x ? 1 : 0));
+    return quint8(guess + (guess < 254 && amplBounds[guess] <= x ? 1 : 0));
 }
 
 quint8 encodePhaseCode(double x)
@@ -195,8 +192,7 @@ void initValueCodeTables()
     for (int k = 0; k < 255; ++k)
         amplValues[k] = cubicSigned((k - 127) / 127.0);
     for (int k = 0; k < 254; ++k)
-        amplBoundsPadded[k] = amplBounds[k] = cubicSigned((k - 126.5) / 127.0);
-    amplBoundsPadded[254] = std::numeric_limits<double>::infinity();
+        amplBounds[k] = cubicSigned((k - 126.5) / 127.0);
     for (int b = 0; b < kAmplBuckets; ++b) {
         amplGuessPositive[b] = amplCodeBySearch(amplBucketEdge(b));
         amplGuessNegative[b] = amplCodeBySearch(-amplBucketEdge(b + 1));

@@ -212,22 +212,19 @@ qint64 VltIPCFrameReader::missing() const
 
 VltIPCFrameReader::Status VltIPCFrameReader::readFrom(QIODevice &device, QByteArray &payload)
 {
+    // Never more than the frame still needs, so that the next frame's bytes stay
+    // in the device.
+    QByteArray chunk;
     for (;;) {
-        const qint64 need = missing();
-        if (need < 0)
-            return Bad;
-        if (need == 0) {
-            payload = m_buffer.mid(4);
-            m_buffer.clear();
-            return Frame;
-        }
+        const Status status = take(chunk, payload);
+        if (status != NeedMore)
+            return status;
         const qint64 available = device.bytesAvailable();
         if (available <= 0)
             return NeedMore;
-        const QByteArray chunk = device.read(qMin(need, available));
+        chunk = device.read(qMin(missing(), available));
         if (chunk.isEmpty())
             return NeedMore;
-        m_buffer.append(chunk);
     }
 }
 

@@ -1,34 +1,17 @@
 #include "wave/CEffFilter.h"
 
 #include "ToolsErr.h"
+#include "ToolsNum.h"
 #include "wave/CWindowFunc.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
 namespace {
-
-// Rows of zeros (+0 only) filter to zeros: every product and sum of +0 stays +0
-// and the weight sums are positive. Most overtone rows of a carpet sample are
-// empty.
-bool allPositiveZero(const double *in, int n)
-{
-    // +0 is the one double whose bits are all zero: one test of the bits of the
-    // whole row instead of a comparison and a sign test per value.
-    std::uint64_t bits = 0;
-    for (int k = 0; k < n; ++k) {
-        std::uint64_t v;
-        std::memcpy(&v, in + k, sizeof v);
-        bits |= v;
-    }
-    return bits == 0;
-}
 
 #if defined(__x86_64__) || defined(__i386__)
 const bool g_haveAvx = __builtin_cpu_supports("avx");
@@ -165,6 +148,9 @@ void CEffFilter::filter(const double *in, double *out) const
 {
     if (!m_initialised)
         ERR("CEffFilter::filter - Not init");
+    // Rows of zeros (+0 only) filter to zeros: every product and sum of +0 stays
+    // +0 and the weight sums are positive. Most overtone rows of a carpet sample
+    // are empty.
     if (allPositiveZero(in, m_n)) {
         std::fill(out, out + m_n, 0.0);
         return;

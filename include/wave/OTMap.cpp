@@ -4,10 +4,10 @@
 
 #include "Areas.h"
 #include "ToolsErr.h"
+#include "ToolsNum.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <iterator>
@@ -163,15 +163,8 @@ void applyHarmonicTemplate(COTProfile &profile)
     const double *t = harmonicTemplate();
     for (COTProfileRow &row : profile) {
         double *x = row.v;
-        // An empty row (+0 only, the one double whose bits are all zero) would be
-        // zeroed again: most rows are empty.
-        std::uint64_t bits = 0;
-        for (int j = 0; j < 16; ++j) {
-            std::uint64_t b;
-            std::memcpy(&b, x + j, sizeof b);
-            bits |= b;
-        }
-        if (bits == 0)
+        // An empty row (+0 only) would be zeroed again: most rows are empty.
+        if (allPositiveZero(x, 16))
             continue;
         double mean = 0.0;
         for (int j = 0; j < 16; ++j)
