@@ -185,7 +185,7 @@ const StaviraNoteObj *StaviraDoc::noteObj(const TPos &pos) const
         return nullptr;
     int first = 0, last = 0;
     objRange(pos.system(), v, first, last);
-    return first + pos.noteObj() < last ? &m_voices[size_t(v)][size_t(first + pos.noteObj())] : nullptr;
+    return pos.noteObj() < last - first ? &m_voices[size_t(v)][size_t(first + pos.noteObj())] : nullptr;
 }
 
 int StaviraDoc::insertTime(int system, int flatVoice, int index) const
