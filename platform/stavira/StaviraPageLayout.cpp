@@ -134,7 +134,11 @@ StaviraPageLayout::StaviraPageLayout(const StaviraDoc &doc, const StaviraEngrave
     for (int s = 0; s < n; ++s) {
         if (m_pages.empty() || (!m_pages.back().systems.empty() && y + sysHeight > m_pages.back().printArea.bottom())) {
             newPage(paper.width());
-            y = m_pages.back().printArea.top() + distTop;
+            // The distance before the first system is room the page gives when it
+            // has it: on a page sized to its system (the signature column's) the
+            // system stays at the top margin, where the score view's strip has it.
+            const QRectF &area = m_pages.back().printArea;
+            y = area.top() + std::min(distTop, std::max(0.0, area.height() - sysHeight));
         }
         Page &page = m_pages.back();
         SystemPlace place;

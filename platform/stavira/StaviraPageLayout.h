@@ -6,7 +6,9 @@
 // Pages: the template's upright paper, its sides swapped for landscape, with
 // margins clamped so that at least 10 mm of print area remain each way. The
 // first system of a page stands the template's "before the first system"
-// distance below the upper margin, the systems the "between" distance apart
+// distance below the upper margin (less when the print area has no room for
+// it below the system: at the margin on a page as high as its system), the
+// systems the "between" distance apart
 // (both in staff spaces), and a page takes as many systems as fit, at least
 // one. A document with special page widths is a strip instead: page i shows
 // system i at its given width, without signs at the system's start; its caller

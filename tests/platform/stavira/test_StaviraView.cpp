@@ -687,6 +687,53 @@ TEST_F(StaviraView, StripSystemsLowerThan10mmKeepTheTopMargin)
     EXPECT_LE(lowCaret.bottom(), 2720);
 }
 
+// The signature column's one system (signs, 2 staff spaces asked before it,
+// on a page as high as the system and its margins) stands level with the
+// score view's strip (no distance asked), staff by staff, so the signs sit
+// beside the staves they belong to.
+TEST_F(StaviraView, SignatureColumnStavesLineUpWithTheScoreView)
+{
+    Stavira lib2;
+    // Two staves of 8 spaces of 1.8 mm: 28.8 mm, plus 10 mm above and below.
+    const int pageHeight = 2880 + 2000;
+    StaviraDoc *strip = stripDoc(lib2, {3000, 4000}, pageHeight);
+    ASSERT_NE(strip, nullptr);
+    StaviraDoc *column = lib2.createEmptyDoc("doc");
+    ScoreLayoutTemplateParams p;
+    p.systemCount = 1;
+    p.firstSystemSigns = true;
+    p.staffKeys = {-3, -3};
+    p.voicesPerStaff = {1, 1};
+    p.pageSize = QSize(21000, pageHeight);
+    p.margins = QMargins(0, 1000, 0, 1000);
+    p.justifyLastSystem = true;
+    p.systemDistTop = 2;
+    p.systemDistBetween = -1;
+    p.hideStaffNames = true;
+    ASSERT_TRUE(column->layout()->createEmptyTemplate(p, staviratest::pianoLayout().toUtf8()));
+    View score, sig;
+    score.setDoc(strip);
+    sig.setPageMode(1);
+    sig.setPageMultiNumCols(1);
+    sig.setPageGap(0);
+    sig.setDoc(column);
+    for (int staff = 0; staff < 2; ++staff) {
+        const QRectF inScore = score.cursorRect(TSelection(TPos(1, staff, 0, 0, 0, 0, 0)));
+        const QRectF inColumn = sig.cursorRect(TSelection(TPos(0, staff, 0, 0, 0, 0, 0)));
+        ASSERT_TRUE(inScore.isValid() && inColumn.isValid()) << staff;
+        EXPECT_NEAR(inColumn.top() - sig.pageRect(0).top(), inScore.top() - score.pageRect(1).top(), 1.0) << staff;
+        EXPECT_NEAR(inColumn.bottom() - sig.pageRect(0).top(), inScore.bottom() - score.pageRect(1).top(), 1.0) << staff;
+    }
+    // On a page with room the distance stands as asked.
+    p.pageSize = QSize(21000, 29700);
+    StaviraDoc *page = lib2.createEmptyDoc("page");
+    ASSERT_TRUE(page->layout()->createEmptyTemplate(p, staviratest::pianoLayout().toUtf8()));
+    View roomy;
+    roomy.setDoc(page);
+    EXPECT_NEAR(roomy.cursorRect(TSelection(TPos(0, 0, 0, 0, 0, 0, 0))).top(),
+                sig.cursorRect(TSelection(TPos(0, 0, 0, 0, 0, 0, 0))).top() + 2 * 180, 1.0);
+}
+
 // Positions that the document does not have: no rectangle, no count.
 TEST_F(StaviraView, OutOfRangePositionsGiveNothing)
 {
