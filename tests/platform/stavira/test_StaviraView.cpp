@@ -639,7 +639,8 @@ TEST_F(StaviraView, StripWidthsBeyondTheIntRangeStayFiniteAndReachable)
         EXPECT_LE(h->minimum(), h->maximum());
         EXPECT_GE(h->minimum(), 0);
         // A scroll offset deep inside, and the end.
-        for (int scroll : {1000, h->maximum() - h->minimum()}) {
+        const int range = h->maximum() - h->minimum();
+        for (int scroll : {std::min(1000, range), range}) {
             setScrollPos(v, QPoint(scroll, 0));
             const int offset = h->value() - h->minimum();
             EXPECT_EQ(offset, scroll);
