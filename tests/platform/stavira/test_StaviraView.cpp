@@ -655,8 +655,8 @@ TEST_F(StaviraView, StripWidthsBeyondTheIntRangeStayFiniteAndReachable)
 
 TEST_F(StaviraView, StripSystemsLowerThan10mmKeepTheTopMargin)
 {
-    // One staff of 1.8 mm spaces is 7.2 mm high: the page is 27.2 mm, the top
-    // margin 10 mm as for any taller page.
+    // One staff of 4 spaces of 1.8 mm is 7.2 mm high: the page is 27.2 mm, the
+    // top margin 10 mm as for any taller page.
     Stavira lib2;
     StaviraDoc *low = lib2.createEmptyDoc("low");
     StaviraDoc *high = lib2.createEmptyDoc("high");
@@ -668,7 +668,7 @@ TEST_F(StaviraView, StripSystemsLowerThan10mmKeepTheTopMargin)
         p.margins = QMargins(0, 1000, 0, 1000);
         const QString layout = QStringLiteral("<layout><distances><staffLines normal=\"1.8\"/></distances><staves>"
                                               "<staffLayout description=\"S\"><notation defaultClef=\"treble\"/>"
-                                              "<distances top=\"0\" bottom=\"0\"/><sound instr=\"0\"/></staffLayout>"
+                                              "<distances top=\"2\" bottom=\"2\"/><sound instr=\"0\"/></staffLayout>"
                                               "</staves></layout>");
         ASSERT_TRUE(d->layout()->createEmptyTemplate(p, layout.toUtf8()));
         d->setSpecialPageWidths({3000, 3000});
