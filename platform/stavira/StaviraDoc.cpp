@@ -74,10 +74,11 @@ void StaviraDoc::resetToTemplate()
 
 int StaviraDoc::flatVoice(int staff, int voice) const
 {
-    if (staff < 0 || staff + 1 >= int(m_voiceBase.size()) || voice < 0)
+    // Compared without adding to the caller's numbers, which may be anything.
+    if (staff < 0 || staff >= int(m_voiceBase.size()) - 1 || voice < 0)
         return -1;
-    const int v = m_voiceBase[size_t(staff)] + voice;
-    return v < m_voiceBase[size_t(staff) + 1] ? v : -1;
+    const int first = m_voiceBase[size_t(staff)];
+    return voice < m_voiceBase[size_t(staff) + 1] - first ? first + voice : -1;
 }
 
 const std::vector<StaviraNoteObj> &StaviraDoc::voiceObjs(int staff, int voice) const

@@ -201,7 +201,7 @@ QPixmap StaviraView::pagePixmap(int page)
     const double w = std::ceil(r.width() * s), h = std::ceil(r.height() * s);
     if (!(w >= 1.0 && h >= 1.0) || w * h > double(MAX_CACHED_PIXELS))
         return QPixmap();
-    const QSize px(int(w), int(h));
+    const QSize px{int(w), int(h)};
     QPixmap pm(px);
     pm.fill(m_pages->look().paper);
     QPainter p(&pm);

@@ -611,7 +611,7 @@ TEST_F(StaviraView, StripPagesLineUpWithTheTimeAxisAtEveryZoomAndScroll)
     }
     // Zooms that cannot be shown keep the last good one, and the pages stay put.
     const double before = v.mapFromScene(v.pageRect(7).topLeft()).x();
-    for (double bad : {0.0, 1.7976931348623157e308, std::nan(""), -1.0, INFINITY}) {
+    for (double bad : {0.0, 1.7976931348623157e308, std::nan(""), -1.0, double(INFINITY)}) {
         v.setZoom(bad);
         EXPECT_EQ(v.zoom(), 0.31) << bad;
         EXPECT_EQ(v.mapFromScene(v.pageRect(7).topLeft()).x(), before) << bad;
@@ -632,9 +632,11 @@ TEST_F(StaviraView, StripWidthsBeyondTheIntRangeStayFiniteAndReachable)
     v.setDoc(strip);
     ASSERT_EQ(v.numPages(), 3000);
     EXPECT_EQ(v.pageRect(2999), QRectF(2999.0 * 500000, 0, 500000, 5600));
-    for (double zoom : {1.0, 1e-6, 1e6}) {
+    // The smallest and the largest zoom the view shows, and one between.
+    for (double zoom : {1.0, 1.0000001e-6, 1e6}) {
         SCOPED_TRACE(zoom);
         v.setZoom(zoom);
+        ASSERT_EQ(v.zoom(), zoom);
         QScrollBar *h = v.horizontalScrollBar();
         EXPECT_LE(h->minimum(), h->maximum());
         EXPECT_GE(h->minimum(), 0);
@@ -678,14 +680,15 @@ TEST_F(StaviraView, StripSystemsLowerThan10mmKeepTheTopMargin)
     v.show();
     v.setDoc(high);
     const TSelection caret(TPos(1, 0, 0, 0, 0, 0, 0));
-    const QRectF highCaret = v.cursorRect(caret);
+    const QRectF highCaret = v.cursorRect(caret).translated(0, -v.pageRect(1).top());
     ASSERT_TRUE(highCaret.isValid());
     v.setDoc(low);
     ASSERT_EQ(v.pageRect(1).height(), 2720);
-    const QRectF lowCaret = v.cursorRect(caret);
+    const QRectF lowCaret = v.cursorRect(caret).translated(0, -v.pageRect(1).top());
     EXPECT_DOUBLE_EQ(lowCaret.top(), highCaret.top());
-    EXPECT_GE(lowCaret.top(), 1000 - 1.5 * 180 - 1e-6);
-    EXPECT_LE(lowCaret.bottom(), 2720);
+    // The caret reaches 1.5 spaces above the top line and 1.5 below the bottom one.
+    EXPECT_DOUBLE_EQ(lowCaret.top(), 1000 - 1.5 * 180);
+    EXPECT_DOUBLE_EQ(lowCaret.bottom(), 1000 + 5.5 * 180);
 }
 
 // The signature column's one system (signs, 2 staff spaces asked before it,
@@ -759,8 +762,9 @@ TEST_F(StaviraView, OutOfRangePositionsGiveNothing)
         EXPECT_FALSE(view.noteObjItemRect(row.pos, -1, true).isValid());
         EXPECT_FALSE(view.noteObjItemRect(row.pos, 0, false).isValid());
         EXPECT_EQ(doc->noteObj(row.pos), nullptr);
-        if (row.pos.system() < 0 || row.pos.system() >= doc->numSystems() || row.pos.staff() != 0 || row.pos.voice() != 0)
+        if (row.pos.system() < 0 || row.pos.system() >= doc->numSystems() || row.pos.staff() != 0 || row.pos.voice() != 0) {
             EXPECT_EQ(doc->numNoteObjs(row.pos), 0);
+        }
     }
     // A head at or beyond the chord's note count.
     const int heads = int(doc->noteObj(good)->chord.notes.size());
