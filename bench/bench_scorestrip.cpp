@@ -114,6 +114,8 @@ struct Strip
         view->setPageFrameVisible(false);
         view->setFrameShape(QFrame::NoFrame);
         view->resize(1600, 300);
+        view->show();
+        QApplication::processEvents();
         QObject::connect(view.get(), &StaviraView::si_pageDrawing, [this](int page) {
             ++drawn;
             fillSystem(doc, page);
@@ -142,6 +144,8 @@ void stripZoomStep(benchmark::State &state)
     }
     state.counters["pages"] = strip.view->numPages();
     state.counters["renders"] = double(renders);
+    state.counters["viewportWidth"] = strip.view->viewport()->width();
+    state.counters["pagesDrawn"] = strip.drawn;
 }
 BENCHMARK(stripZoomStep)->Unit(benchmark::kMillisecond);
 
