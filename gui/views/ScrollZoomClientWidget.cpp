@@ -31,10 +31,12 @@ Qt::KeyboardModifiers systemKeyboardModifiers()
     return currentKeyboardModifiers();
 }
 
+// The notches of a wheel event: the larger component by magnitude, x on a tie.
 double wheelNotches(const QPoint &angleDelta)
 {
-    const int d = std::abs(angleDelta.x()) >= std::abs(angleDelta.y()) ? angleDelta.x() : angleDelta.y();
-    return d / 120.0;
+    const double x = angleDelta.x();
+    const double y = angleDelta.y();
+    return (std::abs(x) >= std::abs(y) ? x : y) / 120.0;
 }
 
 } // namespace

@@ -41,8 +41,9 @@ int qRoundGeom(double v)
 // A high-resolution wheel reports parts of a notch, which scroll a part step.
 double wheelNotches(const QPoint &angleDelta)
 {
-    const int d = std::abs(angleDelta.x()) >= std::abs(angleDelta.y()) ? angleDelta.x() : angleDelta.y();
-    return d / NOTCH;
+    const double x = angleDelta.x();
+    const double y = angleDelta.y();
+    return (std::abs(x) >= std::abs(y) ? x : y) / NOTCH;
 }
 
 } // namespace
@@ -655,7 +656,7 @@ void ScrollZoomWidget::wheelEvent(QWheelEvent *event)
             return;
         double dx = 0.0;
         if (!event->pixelDelta().isNull()) {
-            const int pd = m_orientation == Qt::Horizontal ? event->pixelDelta().x() : event->pixelDelta().y();
+            const double pd = m_orientation == Qt::Horizontal ? event->pixelDelta().x() : event->pixelDelta().y();
             dx = -pd * (m_x2 - m_x1) / m_viewPixLen;
         } else {
             dx = -(m_x2 - m_x1) * m_wheelScrollStep * n;

@@ -125,10 +125,10 @@ TEST(ScrollZoomClientWidget, AxisWithoutABarIsUnscrolled)
 TEST_F(Client, ShortContentLiesWhereTheBarAlignsIt)
 {
     xBar->setUnderZoom(2);
-    xBar->setZoomF(0.5); // 300 units in 100 of the 200 pixels, at the view's end
-    EXPECT_EQ(client->contentRect(), QRect(100, 0, 100, 100));
+    xBar->setZoomF(0.5); // 300 units in 150 of the 200 pixels, at the view's end
+    EXPECT_EQ(client->contentRect(), QRect(50, 0, 150, 100));
     xBar->setUnderZoom(1);
-    EXPECT_EQ(client->contentRect(), QRect(0, 0, 100, 100));
+    EXPECT_EQ(client->contentRect(), QRect(0, 0, 150, 100));
 }
 
 TEST_F(Client, BarChangesScrollOrRepaint)

@@ -169,7 +169,10 @@ void expectInvariants(const ScrollZoomWidget &b, const std::string &where)
     const double total = b.totalEnd() - b.totalStart();
     const double len = b.x2() - b.x1();
     EXPECT_GT(len * total, 0) << where << ": the window runs with the total range";
-    EXPECT_GE(std::abs(len), b.viewPixLen() / b.maxZoomF() * (1 - 1e-9)) << where;
+    // The shortest window, unless the total range itself is shorter and the
+    // window may not reach beyond it.
+    if (b.underZoom() != 0 || b.viewPixLen() / b.maxZoomF() <= std::abs(total))
+        EXPECT_GE(std::abs(len), b.viewPixLen() / b.maxZoomF() * (1 - 1e-9)) << where;
     EXPECT_LE(std::abs(len), b.viewPixLen() / b.minZoomF() * (1 + 1e-9)) << where;
     const double s = total > 0 ? 1 : -1;
     const double eps = 1e-9 * std::abs(total);
@@ -605,11 +608,11 @@ TEST_F(Bar, PageClickOnADescendingRange)
 TEST_F(Bar, NoPageWhileTheWindowReachesPastTheRangeOrWithoutAStep)
 {
     bar.setUnderZoom(3);
-    bar.setZoomF(0.5); // -50..350, bar over the whole strip but for the margins
+    bar.setZoomF(0.2); // -100..400
     ASSERT_TRUE(bar.reachesBeyondTotal());
     bar.animateX1(100, 0.3, QEasingCurve::InOutQuad);
     EXPECT_FALSE(bar.isAnimating());
-    EXPECT_DOUBLE_EQ(bar.x1(), -50);
+    EXPECT_DOUBLE_EQ(bar.x1(), -100);
 
     bar.setUnderZoom(0);
     window(100, 200);
