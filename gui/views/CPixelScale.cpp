@@ -20,31 +20,13 @@ void CPixelScale::init(int px0, int px1, double x0, double x1)
 
 double CPixelScale::xToPix(double x) const
 {
-    return m_px0 + double(m_px1 - m_px0) / (m_x1 - m_x0) * (x - m_x0);
+    return m_px0 + (double(m_px1) - m_px0) / (m_x1 - m_x0) * (x - m_x0);
 }
 
 double CPixelScale::pixToX(double pix) const
 {
-    return m_x0 + (pix - m_px0) * (m_x1 - m_x0) / double(m_px1 - m_px0);
+    return m_x0 + (pix - m_px0) * (m_x1 - m_x0) / (double(m_px1) - m_px0);
 }
-
-namespace {
-
-// Halves away from zero, saturating: a product of a huge or broken range must
-// neither overflow the conversion nor look like a pixel inside the range.
-int64_t roundPix(double v)
-{
-    if (std::isnan(v))
-        return INT64_MIN;
-    const double r = std::round(v);
-    if (r <= -9.0e18)
-        return INT64_MIN;
-    if (r >= 9.0e18)
-        return INT64_MAX;
-    return static_cast<int64_t>(r);
-}
-
-} // namespace
 
 void CPixelScale::calcScaleLines(bool use1, bool use2, bool use5, int minExp, int maxExp, int minHelpPixDist,
                                  int minMainPixDist, std::vector<int> &pixels, std::vector<int> &kinds,
@@ -68,7 +50,7 @@ void CPixelScale::calcScaleLines(bool use1, bool use2, bool use5, int minExp, in
     if (!use1 && !use2 && !use5)
         return;
 
-    const double ppu = double(m_px1 - m_px0) / std::abs(m_x1 - m_x0);
+    const double ppu = (double(m_px1) - m_px0) / std::abs(m_x1 - m_x0);
 
     // Powers of ten beyond these give 0 or infinity in a double; searching
     // further changes nothing and would only cost time for a wide exponent range.
@@ -92,7 +74,7 @@ void CPixelScale::calcScaleLines(bool use1, bool use2, bool use5, int minExp, in
             const double hp = mn / subdivisions[j];
             if (!std::isfinite(mn) || !(hp > 0.0))
                 continue;
-            if (std::round(mn * ppu) >= minMainPixDist && std::round(hp * ppu) >= minHelpPixDist) {
+            if (roundHalfAwaySat(mn * ppu) >= minMainPixDist && roundHalfAwaySat(hp * ppu) >= minHelpPixDist) {
                 found = true;
                 e = ee;
                 m = mantissas[j];
@@ -111,7 +93,7 @@ void CPixelScale::calcScaleLines(bool use1, bool use2, bool use5, int minExp, in
     const bool ascending = m_x0 < m_x1;
     const double vStart = (ascending ? std::ceil(m_x0 / help) : std::floor(m_x0 / help)) * help;
     const double r = std::ceil(m_x0 / main) * main;
-    const double pixPerValue = double(m_px1 - m_px0) / (m_x1 - m_x0);
+    const double pixPerValue = (double(m_px1) - m_px0) / (m_x1 - m_x0);
 
     // The help step is at least half a pixel, so the lines cannot outnumber
     // this; the bound also ends the loop where a huge or broken range keeps the
@@ -120,12 +102,13 @@ void CPixelScale::calcScaleLines(bool use1, bool use2, bool use5, int minExp, in
     for (int64_t k = 0; k < maxLines; ++k) {
         const double v = ascending ? vStart + double(k) * help : vStart - double(k) * help;
         const double offset = pixPerValue * (v - m_x0);
-        if (!(std::abs(offset) < 4.0e18))
+        // Beyond this the pixel is outside any int range px0..px1 anyway.
+        if (!(std::abs(offset) < 1.0e10))
             break;
-        const int64_t p = m_px0 + roundPix(offset);
+        const int64_t p = int64_t(m_px0) + roundHalfAway64(offset);
         if (p < m_px0 || p > m_px1)
             break;
-        const int64_t i = roundPix((v - r) / help);
+        const int i = roundHalfAwaySat((v - r) / help);
         int kind = KindHelp;
         if (i % s == 0)
             kind = KindMain;
