@@ -63,6 +63,16 @@ ScrollZoomClientWidget::~ScrollZoomClientWidget()
     qApp->removeEventFilter(this);
 }
 
+ScrollZoomWidget *ScrollZoomClientWidget::xBar() const
+{
+    return m_xBar;
+}
+
+ScrollZoomWidget *ScrollZoomClientWidget::yBar() const
+{
+    return m_yBar;
+}
+
 QRect ScrollZoomClientWidget::contentRect() const
 {
     return QRect(std::max(0, -m_xOffset), std::max(0, -m_yOffset), std::min(m_xEnd - m_xOffset, m_xContentLen),

@@ -36,8 +36,9 @@ public:
                            Qt::WindowFlags flags = Qt::WindowFlags());
     ~ScrollZoomClientWidget() override;
 
-    ScrollZoomWidget *xBar() const { return m_xBar; }
-    ScrollZoomWidget *yBar() const { return m_yBar; }
+    // Null when none was given or the bar is gone.
+    ScrollZoomWidget *xBar() const;
+    ScrollZoomWidget *yBar() const;
 
     // Where content lies in widget coordinates.
     QRect contentRect() const;

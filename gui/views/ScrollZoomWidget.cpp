@@ -286,6 +286,9 @@ void ScrollZoomWidget::animateX1(double target, double seconds, const QEasingCur
     m_animation->setEndValue(target);
     m_animation->setDuration(std::max(0, roundHalfAwaySat(seconds * 1000.0)));
     m_animation->setEasingCurve(curve);
+    // The curve's last step may fall a rounding error short of the target; a
+    // page that ends at the end of the range must end there exactly.
+    connect(m_animation, &QAbstractAnimation::finished, this, [this, target] { setX1(target); });
     m_animation->start();
 }
 

@@ -6,13 +6,34 @@
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace scrollZoomTest {
 
+// The window system drops a move to where the cursor already is, so that a
+// new widget at the place of an old one would not see the mouse come in:
+// such a move goes one pixel aside first.
+// A window the mouse was not in yet is entered first, as the window system
+// reports it; only then do its widgets see the mouse come and go.
 inline void mouseMove(QWidget *w, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
+    static QPointer<QWindow> lastWindow;
+    static QPoint lastGlobal(-1, -1);
+    QWindow *window = w->window()->windowHandle();
+    if (window && window != lastWindow) {
+        const QPoint global = w->mapToGlobal(pos);
+        QWindowSystemInterface::handleEnterEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window, window->mapFromGlobal(global), global);
+        lastWindow = window;
+    }
+    const QPoint global = w->mapToGlobal(pos);
+    if (global == lastGlobal)
+        QTest::mouseEvent(QTest::MouseMove, w, Qt::NoButton, mods, pos + QPoint(pos.x() > 0 ? -1 : 1, 0));
     QTest::mouseEvent(QTest::MouseMove, w, Qt::NoButton, mods, pos);
+    lastGlobal = global;
 }
 
 inline void mousePress(QWidget *w, QPoint pos, Qt::MouseButton button = Qt::LeftButton,

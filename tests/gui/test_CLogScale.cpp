@@ -49,7 +49,8 @@ TEST_P(LogScaleRanges, RoundTripsInside)
         const double y = s.xToY(x);
         EXPECT_GT(y, r.logLo);
         EXPECT_LT(y, r.logHi);
-        EXPECT_NEAR(s.yToX(y), x, 1e-9 * (r.linHi - r.linLo)) << x;
+        // A narrow logarithmic range leaves few significant digits to the logarithm.
+        EXPECT_NEAR(s.yToX(y), x, 1e-6 * (r.linHi - r.linLo)) << x;
     }
     // The middle of the linear range is the geometric mean.
     EXPECT_NEAR(s.xToY((r.linLo + r.linHi) / 2), std::sqrt(r.logLo * r.logHi), 1e-9 * r.logHi);

@@ -18,7 +18,7 @@ using namespace scrollZoomTest;
 
 namespace {
 
-// Paints a content-fixed pattern (a colour per content column and row band)
+// Paints a content-fixed pattern (a colour per content column and row)
 // and records the rectangles it was asked to render.
 class RecordingBackgr : public ScrollZoomBackgrWidget
 {
@@ -27,14 +27,15 @@ public:
     void paintBackgr(QPainter *painter, const QRect &rect) override
     {
         rendered.push_back(rect);
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const int cx = x + xOffset();
-            for (int band = rect.top() / 10; band <= rect.bottom() / 10; ++band) {
-                const int cy = band * 10 + yOffset();
-                painter->fillRect(QRect(x, band * 10, 1, 10), QColor((cx * 7) % 256, (cx / 37 * 50) % 256,
-                                                                     (cy * 3) % 256));
+        QImage image(rect.size(), QImage::Format_RGB32);
+        for (int y = 0; y < rect.height(); ++y) {
+            const int cy = rect.top() + y + yOffset();
+            for (int x = 0; x < rect.width(); ++x) {
+                const int cx = rect.left() + x + xOffset();
+                image.setPixel(x, y, qRgb((cx * 7) % 256, (cx / 37 * 50) % 256, (cy * 3) % 256));
             }
         }
+        painter->drawImage(rect.topLeft(), image);
     }
     void paintForegr(QPainter *, const QRect &rect) override { foreground.push_back(rect); }
 
@@ -85,8 +86,9 @@ TEST_F(Backgr, CacheHoldsDevicePixels)
     const QPixmap &cache = widget->backgrCache();
     EXPECT_EQ(cache.devicePixelRatioF(), ratio());
     EXPECT_EQ(cache.size(), QSize(qRound(200 * ratio()), qRound(100 * ratio())));
-    if (qgetenv("QT_SCALE_FACTOR") == "2")
+    if (qgetenv("QT_SCALE_FACTOR") == "2") {
         EXPECT_EQ(ratio(), 2.0);
+    }
     EXPECT_TRUE(widget->dirtyRegion().isEmpty());
 }
 

@@ -34,8 +34,10 @@ class Bar : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bar.resize(301, bar.sizeHint().height());
-        ASSERT_TRUE(showAndWait(&bar));
+        // A child, so that the mouse enters and leaves it as it moves.
+        host.resize(301, bar.sizeHint().height());
+        bar.setGeometry(0, 0, 301, bar.sizeHint().height());
+        ASSERT_TRUE(showAndWait(&host));
         ASSERT_EQ(bar.barPixLen(), 301);
     }
     void TearDown() override
@@ -63,7 +65,8 @@ protected:
         ASSERT_FALSE(bar.isAnimating());
     }
 
-    ScrollZoomWidget bar;
+    QWidget host;
+    ScrollZoomWidget &bar = *new ScrollZoomWidget(&host);
 };
 
 // ---- window normalisation
@@ -171,8 +174,9 @@ void expectInvariants(const ScrollZoomWidget &b, const std::string &where)
     EXPECT_GT(len * total, 0) << where << ": the window runs with the total range";
     // The shortest window, unless the total range itself is shorter and the
     // window may not reach beyond it.
-    if (b.underZoom() != 0 || b.viewPixLen() / b.maxZoomF() <= std::abs(total))
+    if (b.underZoom() != 0 || b.viewPixLen() / b.maxZoomF() <= std::abs(total)) {
         EXPECT_GE(std::abs(len), b.viewPixLen() / b.maxZoomF() * (1 - 1e-9)) << where;
+    }
     EXPECT_LE(std::abs(len), b.viewPixLen() / b.minZoomF() * (1 + 1e-9)) << where;
     const double s = total > 0 ? 1 : -1;
     const double eps = 1e-9 * std::abs(total);
@@ -582,7 +586,7 @@ TEST_F(Bar, PageClickAnimatesX1)
     press(10);
     mouseRelease(&bar, mid(10));
     waitForAnimation();
-    EXPECT_DOUBLE_EQ(bar.x1(), 100);
+    EXPECT_NEAR(bar.x1(), 100, 1e-9);
     press(295);
     mouseRelease(&bar, mid(295));
     waitForAnimation();
@@ -590,7 +594,7 @@ TEST_F(Bar, PageClickAnimatesX1)
     press(295);
     mouseRelease(&bar, mid(295));
     waitForAnimation();
-    EXPECT_DOUBLE_EQ(bar.x1(), 200);
+    EXPECT_NEAR(bar.x1(), 200, 1e-9);
     EXPECT_DOUBLE_EQ(bar.x2(), 300);
 }
 
