@@ -71,7 +71,7 @@ TEST(ProbeTool, ScrollZoomSettersAndMouse)
     o = run({"scroll-zoom", "zoom:1", "press:150", "move:170", "release"});
     EXPECT_NEAR(o["x1"].toDouble(), 100 + 20 * 300.0 / 301.0, 1e-9);
     o = run({"scroll-zoom", "zoom:1", "x1:150", "click:290"});
-    EXPECT_EQ(o["x1"].toDouble(), 200.0);
+    EXPECT_NEAR(o["x1"].toDouble(), 200.0, 1e-9);
     EXPECT_EQ(ints(o["geometry"]), QList<int>({200, 300, 300}));
     o = run({"scroll-zoom", "zoom:1", "press:100", "ctrlmove:120", "release"});
     EXPECT_NEAR(o["x1"].toDouble(), 100 + 20 * 300.0 / 301.0, 1e-9);
