@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 namespace {
@@ -13,6 +15,8 @@ struct LogRange
     const char *name;
     double linLo, linHi, logLo, logHi;
 };
+
+void PrintTo(const LogRange &c, std::ostream *os) { *os << c.name; }
 
 class LogScaleRanges : public ::testing::TestWithParam<LogRange>
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -24,6 +26,8 @@ struct LinesCase
     int decimals;
     int mantissa;
 };
+
+void PrintTo(const LinesCase &c, std::ostream *os) { *os << c.name; }
 
 struct Lines
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct UniCase
@@ -14,6 +16,8 @@ struct UniCase
     bool clamp;
     double y;
 };
+
+void PrintTo(const UniCase &c, std::ostream *os) { *os << c.name; }
 
 class UniScaleMap : public ::testing::TestWithParam<UniCase>
 {

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <private/qhighdpiscaling_p.h>
 
 #include <vector>
@@ -106,6 +108,8 @@ struct ScrollCase
     double dx, dy;  // units = pixels
     QRect exposed;  // in the 200 x 100 widget
 };
+
+void PrintTo(const ScrollCase &c, std::ostream *os) { *os << c.name; }
 
 class BackgrScroll : public Backgr, public ::testing::WithParamInterface<ScrollCase>
 {

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -77,6 +79,8 @@ struct WindowCase
     std::function<void(ScrollZoomWidget &)> ops;
     double x1, x2;
 };
+
+void PrintTo(const WindowCase &c, std::ostream *os) { *os << c.name; }
 
 class Normalisation : public ::testing::TestWithParam<WindowCase>
 {
@@ -320,6 +324,8 @@ struct ShortBarCase
     int start, end;
 };
 
+void PrintTo(const ShortBarCase &c, std::ostream *os) { *os << c.name; }
+
 class ShortBar : public Bar, public ::testing::WithParamInterface<ShortBarCase>
 {
 };
@@ -405,6 +411,8 @@ struct HoverCase
     int pos;
     int part;
 };
+
+void PrintTo(const HoverCase &c, std::ostream *os) { *os << "at " << c.pos; }
 
 class Hover : public Bar, public ::testing::WithParamInterface<HoverCase>
 {
@@ -512,6 +520,8 @@ struct OneSidedCase
     Qt::KeyboardModifier mod;
     double x1, x2;
 };
+
+void PrintTo(const OneSidedCase &c, std::ostream *os) { *os << c.name; }
 
 class OneSided : public Bar, public ::testing::WithParamInterface<OneSidedCase>
 {
@@ -658,6 +668,8 @@ struct WheelCase
     double x1, x2;
 };
 
+void PrintTo(const WheelCase &c, std::ostream *os) { *os << c.name; }
+
 class Wheel : public Bar, public ::testing::WithParamInterface<WheelCase>
 {
 };
@@ -743,6 +755,8 @@ struct ShowCase
     double x1;
 };
 
+void PrintTo(const ShowCase &c, std::ostream *os) { *os << c.name; }
+
 class ShowRange : public Bar, public ::testing::WithParamInterface<ShowCase>
 {
 };
@@ -806,6 +820,8 @@ struct GeometryCase
     int offset, end, contentLen;
     int contentFrom, contentTo;
 };
+
+void PrintTo(const GeometryCase &c, std::ostream *os) { *os << c.name; }
 
 class PixGeometry : public Bar, public ::testing::WithParamInterface<GeometryCase>
 {
