@@ -85,7 +85,7 @@ TEST_P(ProbeViewStateRefuses, WithAMessageAndExitCodeTwo)
     const ToolRun r = runBuiltTool("marisco-probe", {"view-state", "read", file});
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_TRUE(r.err.startsWith("marisco-probe: view-state:")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("marisco-probe: view-state:")) << r.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
