@@ -45,7 +45,12 @@ void ObjManager::add(ManagedObj *obj)
 
 void ObjManager::removeObject(QObject *obj)
 {
-    const int index = m_objects.indexOf(static_cast<ManagedObj *>(obj));
+    // Compared as QObjects: the object is no ManagedObj any more while it
+    // announces its destruction.
+    int index = -1;
+    for (int i = 0; i < m_objects.size() && index < 0; ++i)
+        if (static_cast<QObject *>(m_objects[i]) == obj)
+            index = i;
     if (index < 0)
         return;
     m_objects.remove(index);
