@@ -129,7 +129,8 @@ TEST_F(GuiDocManagerTest, ScoreExportRecordsTheAcceptedSettingsAsOneStep)
     ASSERT_NE(view, nullptr);
     RecogSel sel;
     sel.setBeatMarks({0});
-    view->setSelection(sel);
+    // Shown with scrolling, so that the view keeps beat marks in its mode.
+    view->setSelection(sel, true, 63);
     const int stepsBefore = doc->editor()->currentIndex();
 
     // Cancelled: nothing is recorded.
