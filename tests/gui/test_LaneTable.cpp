@@ -28,8 +28,9 @@ struct Tone
 // added in list order (the tones of a voice are listed by start).
 LaneTable::Table sweepOf(const std::vector<Tone> &tones, int numVoices, int lowest = 21, int rows = 88)
 {
-    std::vector<IntervalMap<int>> maps(size_t(numVoices));
-    std::vector<LaneTable::VoiceInput<int>> in(size_t(numVoices));
+    const size_t n = size_t(numVoices);
+    std::vector<IntervalMap<int>> maps(n);
+    std::vector<LaneTable::VoiceInput<int>> in(n);
     for (const Tone &t : tones) {
         LaneTable::VoiceInput<int> &v = in[size_t(t.voice)];
         maps[size_t(t.voice)].addRange(t.start, t.end, int(v.pitches.size()));

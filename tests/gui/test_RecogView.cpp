@@ -22,16 +22,19 @@
 #include "gui/views/ToneScaleWidget.h"
 #include "gui/views/ToneWidget.h"
 #include "kernel/recogDoc/RecogDoc.h"
+#include "kernel/recogDoc/VoicePresetTable.h"
 #include "vltHelper/QStackedWidgetX.h"
 
 #include <QAction>
 #include <QGridLayout>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QToolBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "NewProject.h"
@@ -57,6 +60,8 @@ protected:
     {
         doc.reset(static_cast<RecogDoc *>(AbstractDoc::createDoc(0)));
         ASSERT_TRUE(doc);
+        doc->voiceTable().setPreset(VOICE_PRESET_DEFAULT); // two voices
+        ASSERT_EQ(doc->numVoices(), 2);
         doc->toneTable().setTones({{tone(60, 0, 5), tone(64, 5, 10)}, {tone(48, 0, 10)}});
         view = std::make_unique<RecogView>(doc.get());
         view->resize(1400, 900);
@@ -331,9 +336,14 @@ TEST_F(RecogViewTest, TogglingTheTempoCurveKeepsTheRightEndOfTheTimeWindow)
 {
     view->setDisplayMode(RecogView::ModeBarlines);
     view->show();
-    QApplication::processEvents();
+    // The mode change keeps the right end itself first; a second change within
+    // its 50 ms keeps nothing.
+    QTest::qWait(120);
+    // A recording long enough for a window inside it.
     ScrollZoomWidget *bar = view->scrZBar(RecogView::ZoomTime);
-    bar->setX1ZoomF(2.0, 100.0);
+    bar->setTotalX(0.0, 100000.0, ScrollZoomWidget::KeepStart);
+    bar->setX1ZoomF(2000.0, 5.0);
+    ASSERT_LT(bar->x2(), 100000.0);
     const double x2 = bar->x2();
     RecogViewSettings s = settings();
     s.showTempoCurve = true;
@@ -540,7 +550,9 @@ TEST_F(RecogViewTest, AFullRecordRestoresEverythingAndTheWindowStartsLater)
     g.intensities = {1000, 0.1};
     g.splitTop = 5;
     g.splitBottom = 0;
-    g.scrollPos = {3, 20};
+    // The short document's time window is longer than the recording and
+    // stays at its start; the pitch and score windows move.
+    g.scrollPos = {3, 20, 0, 7};
     QSignalSpy intens(view.get(), &RecogView::si_intensityChanged);
     view->setGuiData(QVariant::fromValue(g));
     EXPECT_EQ(view->displayMode(), RecogView::ModePostprocessing);
@@ -555,8 +567,9 @@ TEST_F(RecogViewTest, AFullRecordRestoresEverythingAndTheWindowStartsLater)
     EXPECT_EQ(view->splitBottom(), 1);
     EXPECT_TRUE(view->updatesEnabled());
     QTest::qWait(120);
-    EXPECT_NEAR(view->scrZBar(RecogView::ZoomTime)->x1(), 3.0, 1e-9);
+    EXPECT_NEAR(view->scrZBar(RecogView::ZoomTime)->x1(), 0.0, 1e-9);
     EXPECT_NEAR(view->scrZBar(RecogView::ZoomPitch)->x1(), 20.0, 1e-9);
+    EXPECT_NEAR(view->scrZBar(RecogView::ZoomScore)->x1(), 7.0, 1e-9);
 }
 
 // ---------------------------------------------------------------- a real one-frame recording

@@ -88,6 +88,12 @@ int runRecogView(const QStringList &args)
     QJsonObject modes;
     for (int m = 0; m <= RecogView::ModeAudioEditSpec; ++m) {
         view.setDisplayMode(RecogView::DisplayMode(m));
+        // The view keeps the right end of its time window 50 ms after a
+        // change of mode, with its updates off until then.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QSize size;
         if (!probeSaveWidget(&view, QDir(pos[1]).filePath(QString("mode%1.png").arg(m)), &size, &error))
             return probeFail("recog-view: " + error);
