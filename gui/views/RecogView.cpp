@@ -267,11 +267,10 @@ RecogView::RecogView(RecogDoc *doc, QWidget *parent) : AbstractView(doc, parent)
 
 RecogView::~RecogView()
 {
+    // The popups belong to the widget actions of their menus, which go with
+    // the view's children.
     delete m_laneTable;
     m_laneTable = nullptr;
-    delete m_showBackgrMenu;
-    delete m_showBeatMenu;
-    delete m_showTonesMenu;
 }
 
 void RecogView::createActions()
