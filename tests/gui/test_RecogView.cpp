@@ -338,7 +338,7 @@ TEST_F(RecogViewTest, TogglingTheTempoCurveKeepsTheRightEndOfTheTimeWindow)
     view->show();
     // The mode change keeps the right end itself first; a second change within
     // its 50 ms keeps nothing.
-    QTest::qWait(120);
+    ASSERT_TRUE(QTest::qWaitFor([this]() { return view->updatesEnabled(); }, 5000));
     // A recording long enough for a window inside it.
     ScrollZoomWidget *bar = view->scrZBar(RecogView::ZoomTime);
     bar->setTotalX(0.0, 100000.0, ScrollZoomWidget::KeepStart);
@@ -349,8 +349,7 @@ TEST_F(RecogViewTest, TogglingTheTempoCurveKeepsTheRightEndOfTheTimeWindow)
     s.showTempoCurve = true;
     view->setViewSettings(s);
     EXPECT_FALSE(view->updatesEnabled());
-    QTest::qWait(120);
-    EXPECT_TRUE(view->updatesEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this]() { return view->updatesEnabled(); }, 5000));
     EXPECT_NEAR(bar->x2(), x2, 1e-9);
     EXPECT_EQ(view->scaleTitle()->text(), QString::fromUtf8("↓ Tempo"));
 }
@@ -566,7 +565,9 @@ TEST_F(RecogViewTest, AFullRecordRestoresEverythingAndTheWindowStartsLater)
     EXPECT_EQ(view->splitTop(), 5);
     EXPECT_EQ(view->splitBottom(), 1);
     EXPECT_TRUE(view->updatesEnabled());
-    QTest::qWait(120);
+    // One single shot sets all window starts.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this]() { return std::abs(view->scrZBar(RecogView::ZoomPitch)->x1() - 20.0) < 1e-9; }, 5000));
     EXPECT_NEAR(view->scrZBar(RecogView::ZoomTime)->x1(), 0.0, 1e-9);
     EXPECT_NEAR(view->scrZBar(RecogView::ZoomPitch)->x1(), 20.0, 1e-9);
     EXPECT_NEAR(view->scrZBar(RecogView::ZoomScore)->x1(), 7.0, 1e-9);
