@@ -20,6 +20,7 @@ function(marisco_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} marisco_testsupport GTest::gtest GTest::gmock)
   marisco_use_pch(${name} marisco_pch_test)
+  marisco_skip_pch_for_mocs(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
@@ -43,6 +44,7 @@ function(marisco_add_tool name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   marisco_use_pch(${name} marisco_pch)
+  marisco_skip_pch_for_mocs(${name})
 endfunction()
 
 # Precompiled headers (MARISCO_PCH): the standard, Qt and GoogleTest headers that
@@ -68,5 +70,16 @@ endfunction()
 function(marisco_use_pch name holder)
   if(MARISCO_PCH)
     target_precompile_headers(${name} REUSE_FROM ${holder})
+  endif()
+endfunction()
+
+# marisco_skip_pch_for_mocs(TARGET)
+# A test's or tool's moc collection is mostly empty (their classes are mocced into
+# their own files): loading the precompiled state (some 150 MB) would cost more
+# than it saves.
+function(marisco_skip_pch_for_mocs name)
+  if(MARISCO_PCH)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()
