@@ -137,7 +137,7 @@ CI_OPTS=(-DMARISCO_DEBUG_INFO=lines -DMARISCO_LINKER=lld -DMARISCO_PCH=ON)
 
 phase configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CI_OPTS[@]}" >/dev/null
 phase build cmake --build build -j "$JOBS"
-phase test bash -c 'cd build && ctest -j "$1" --output-on-failure --timeout 900' _ "$JOBS"
+phase test ctest --test-dir build -j "$JOBS" --output-on-failure --timeout 900
 
 if [ -n "$ASAN_TARGETS" ]; then
   phase asan-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARISCO_SANITIZE=address \
@@ -146,7 +146,7 @@ if [ -n "$ASAN_TARGETS" ]; then
   export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
   # shellcheck disable=SC2086
   phase asan-build cmake --build build-asan -j "$JOBS" --target $ASAN_TARGETS
-  phase asan-test bash -c 'cd build-asan && ctest -j "$1" -L asan --output-on-failure --timeout 900' _ "$JOBS"
+  phase asan-test ctest --test-dir build-asan -j "$JOBS" -L asan --output-on-failure --timeout 900
 fi
 if [ -n "$TSAN_TARGETS" ]; then
   phase tsan-configure cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARISCO_SANITIZE=thread \
@@ -154,6 +154,6 @@ if [ -n "$TSAN_TARGETS" ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp"
   # shellcheck disable=SC2086
   phase tsan-build cmake --build build-tsan -j "$JOBS" --target $TSAN_TARGETS
-  phase tsan-test bash -c 'cd build-tsan && ctest -j "$1" -L tsan --output-on-failure --timeout 900' _ "$JOBS"
+  phase tsan-test ctest --test-dir build-tsan -j "$JOBS" -L tsan --output-on-failure --timeout 900
 fi
 echo "all test runs passed"
