@@ -130,9 +130,9 @@ TSAN_TARGETS="$TSAN_TARGETS test_document_finishing"
 TSAN_TARGETS="$TSAN_TARGETS test_document_undo_threads"
 
 # CI's builds carry line tables only as debug information, precompile the common
-# headers and link with lld: each roughly a fifth off the builds' CPU time. A
-# developer's build dir configured by hand keeps full information, no precompiled
-# headers and the default linker.
+# headers and link with lld, which makes the many test binaries markedly cheaper to
+# build (docs/development.md). A build folder configured by hand keeps full
+# information, no precompiled headers and the default linker.
 CI_OPTS=(-DMARISCO_DEBUG_INFO=lines -DMARISCO_LINKER=lld -DMARISCO_PCH=ON)
 
 phase configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CI_OPTS[@]}" >/dev/null
