@@ -100,6 +100,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_research"
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_splitmdi"
 # -- asan: settings dialog (damaged stored page, vanished and doubled devices)
 ASAN_TARGETS="$ASAN_TARGETS test_gui_config"
+# -- asan: view objects and view state records (cut and lying records, drags outliving their manager)
+ASAN_TARGETS="$ASAN_TARGETS test_gui_views"
 # -- asan: news feed and file list (truncated and foreign feeds, lying lengths, endless bodies, redirect loops)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_news"
 # -- asan: command channel (lengths beyond the cap, lying counts, nested and foreign values, lost and hanging peers)

@@ -23,13 +23,15 @@
 #include "kernel/Kernel.h"
 #include "kernel/sound/SoundManager.h"
 #include "kernel/recogDoc/VoiceValuesUserData.h"
+#include "gui/views/RecogViewGuiData.h"
 
 Gui *theGui = nullptr;
 
 Gui::Gui()
 {
     theGui = this;
-    // The view state of the recognition view joins with that view.
+    // The GUI states kept in documents and project files.
+    RecogViewGuiData::registerMetaType();
     VoiceValuesUserData::registerMetaType();
     m_startScreenVisible = true;
 
