@@ -20,6 +20,7 @@
 #include "gui/app/App.h"
 #include "gui/InputWarning.h"
 #include "gui/MainWindow.h"
+#include "gui/views/ScrollZoomWidget.h"
 #include "kernel/Kernel.h"
 #include "kernel/sound/SoundManager.h"
 #include "kernel/recogDoc/VoiceValuesUserData.h"
@@ -215,4 +216,13 @@ void Gui::on_createBackgrWorkProt(QString sText, CBackgrWorkProt *&pWorkProt)
 void Gui::on_createBackgrWorkGroup(QString sText, CBackgrWorkGroup *&pWorkGroup)
 {
     pWorkGroup = new CBackgrWorkGroupDlg(m_mainWindow, sText);
+}
+
+void Gui::configScrZoom(ScrollZoomWidget *bar)
+{
+    if (!bar)
+        return;
+    bar->setMaxZoomF(9.99, ScrollZoomWidget::KeepStart);
+    bar->setWheelScrollStep(0.05);
+    bar->setWheelZoomBase(1.05);
 }
