@@ -64,8 +64,12 @@ TEST(ProbeTool, ScrollZoomSettersAndMouse)
     EXPECT_EQ(o["barStartPix"].toInt(), 0);
     EXPECT_EQ(o["barEndPix"].toInt(), 300);
     EXPECT_EQ(ints(o["geometry"]), QList<int>({0, 100, 100}));
-    EXPECT_EQ(o["statusTip"].toString(),
-              QString::fromUtf8("Scrollen: Balken ziehen.  Zoom: Ränder des Balkens ziehen (auch mit Ctrl)."));
+    // The Ctrl key by its native name, as the program's translation of Qt names
+    // it ("Strg" in German, "Ctrl" without a translation).
+    const QString tip = o["statusTip"].toString();
+    EXPECT_TRUE(tip == QString::fromUtf8("Scrollen: Balken ziehen.  Zoom: Ränder des Balkens ziehen (auch mit Strg).")
+                || tip == QString::fromUtf8("Scrollen: Balken ziehen.  Zoom: Ränder des Balkens ziehen (auch mit Ctrl)."))
+        << tip.toStdString();
 
     // A body drag, a page click that stops at the end, a one-sided zoom with Ctrl.
     o = run({"scroll-zoom", "zoom:1", "press:150", "move:170", "release"});
