@@ -106,6 +106,9 @@ void VltIPCServer::on_handleIncomingData()
     if (!peer || !m_connections.contains(peer))
         return;
     Connection &c = m_connections[peer];
+    // A frame begun after a pause has its own time from its first byte.
+    if (c.hadFrame && !c.reader.inFrame())
+        c.idle.start();
     bool queued = false;
     for (;;) {
         QByteArray payload;
