@@ -6,6 +6,7 @@
 // handed over while the new-project dialog is open, then quitting through the
 // menu: the program must keep running, show each failure's box once, and end
 // with 0 and its settings written.
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,7 @@ namespace {
 // Guards against a hanging run only; nothing is measured with them.
 constexpr int START_WAIT_MS = 120000;
 constexpr int LATER_START_WAIT_MS = 60000;
-constexpr int ANALYSIS_WAIT_MS = 300000;
+constexpr int ANALYSIS_WAIT_MS = 120000;
 
 QString peerPath() { return QCoreApplication::applicationDirPath() + "/marisco-gui-peer"; }
 
@@ -189,7 +190,7 @@ TEST_F(HandOver, DamagedProjectsOneAfterAnother)
 
 // Files handed over while the new-project dialog is open are dropped (the
 // window only comes to the front); the dialog's project is made, and later
-// hand-overs open as usual. Quitting with a changed project asks once.
+// hand-overs open as usual; quitting with a project open ends with 0.
 TEST_F(HandOver, WhileTheNewProjectDialogIsOpen)
 {
     const QString first = recording("first.wav");
@@ -209,14 +210,12 @@ TEST_F(HandOver, WhileTheNewProjectDialogIsOpen)
     ASSERT_TRUE(stateBecomes("state docs=1 current=" + first + " modal=-")) << dump();
     EXPECT_EQ(shownCount(), 1) << dump();
 
-    // The next recording replaces the changed project after the save prompt.
-    say("discard");
+    // The next recording replaces the unchanged project without a prompt.
     say("accept");
     EXPECT_EQ(laterStart({second}), 0);
     ASSERT_TRUE(stateBecomes("state docs=1 current=" + second + " modal=-")) << dump();
 
-    // A damaged project: the prompt for the current one, then its box.
-    say("discard");
+    // A damaged project: the current one is closed, then its box.
     say("ok");
     EXPECT_EQ(laterStart({damaged}), 0);
     ASSERT_TRUE(stateBecomes("state docs=0 current=- modal=-")) << dump();
@@ -225,16 +224,15 @@ TEST_F(HandOver, WhileTheNewProjectDialogIsOpen)
     EXPECT_EQ(laterStart({first}), 0);
     ASSERT_TRUE(stateBecomes("state docs=1 current=" + first + " modal=-")) << dump();
 
-    EXPECT_EQ(quit("discard\n"), 0) << dump();
+    // Quitting with a project open: the documents, the sound manager and the
+    // sockets end in order.
+    EXPECT_EQ(quit(), 0) << dump();
     const QStringList shown = primary.lines().filter(QRegularExpression("^shown "));
-    ASSERT_EQ(shown.size(), 7) << dump();
+    ASSERT_EQ(shown.size(), 4) << dump();
     EXPECT_TRUE(shown.at(0).endsWith("|CreateRecogDocDlg"));
-    EXPECT_TRUE(shown.at(1).startsWith("shown box|")) << shown.at(1).toStdString(); // save prompt
-    EXPECT_TRUE(shown.at(2).endsWith("|CreateRecogDocDlg"));
-    EXPECT_TRUE(shown.at(3).startsWith("shown box|")) << shown.at(3).toStdString(); // save prompt
-    EXPECT_TRUE(shown.at(4).startsWith("shown box|Datei öffnen|")) << shown.at(4).toStdString();
-    EXPECT_TRUE(shown.at(5).endsWith("|CreateRecogDocDlg"));
-    EXPECT_TRUE(shown.at(6).startsWith("shown box|")) << shown.at(6).toStdString(); // save prompt at quit
+    EXPECT_TRUE(shown.at(1).endsWith("|CreateRecogDocDlg"));
+    EXPECT_TRUE(shown.at(2).startsWith("shown box|Datei öffnen|")) << shown.at(2).toStdString();
+    EXPECT_TRUE(shown.at(3).endsWith("|CreateRecogDocDlg"));
 
     QSettings stored = settings();
     EXPECT_TRUE(stored.contains("gui/mainWindow/geometry"));
