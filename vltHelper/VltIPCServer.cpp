@@ -106,6 +106,8 @@ void VltIPCServer::on_handleIncomingData()
     if (!peer || !m_connections.contains(peer))
         return;
     Connection &c = m_connections[peer];
+    if (c.endAfterServing)
+        return;
     // A frame begun after a pause has its own time from its first byte.
     if (c.hadFrame && !c.reader.inFrame())
         c.idle.start();
@@ -116,10 +118,17 @@ void VltIPCServer::on_handleIncomingData()
         if (status == VltIPCFrameReader::NeedMore)
             break;
         VltIPCCommand cmd;
-        if (status == VltIPCFrameReader::Bad || !vltIPCParseRequest(payload, cmd)
-            || c.pending.size() >= MAX_PENDING_REQUESTS) {
+        if (c.pending.size() >= MAX_PENDING_REQUESTS) {
             dropConnection(peer);
             return;
+        }
+        if (status == VltIPCFrameReader::Bad || !vltIPCParseRequest(payload, cmd)) {
+            if (c.pending.isEmpty() && !c.serving) {
+                dropConnection(peer);
+                return;
+            }
+            c.endAfterServing = true;
+            break;
         }
         c.pending.enqueue(cmd);
         c.hadFrame = true;
@@ -154,8 +163,11 @@ void VltIPCServer::serve(QPointer<QLocalSocket> peer)
             return;
         }
     }
-    if (peer && m_connections.contains(peer))
-        m_connections[peer].serving = false;
+    if (!peer || !m_connections.contains(peer))
+        return;
+    m_connections[peer].serving = false;
+    if (m_connections[peer].endAfterServing)
+        dropConnection(peer);
 }
 
 void VltIPCServer::dropConnection(QLocalSocket *peer)

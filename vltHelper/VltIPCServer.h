@@ -99,6 +99,8 @@ private:
         QElapsedTimer idle;
         bool hadFrame = false;
         bool serving = false;
+        // A malformed frame came: the requests before it are answered, then the connection ends.
+        bool endAfterServing = false;
     };
 
     // True when another process accepts on the name.

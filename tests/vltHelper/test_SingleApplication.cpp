@@ -346,7 +346,12 @@ TEST_F(SingleApplication, ManyConnectionsAndPartialMessagesThenAMessageArrives)
         flood->write(chunk);
         flood->waitForBytesWritten(10000);
     }
-    EXPECT_TRUE(flood->state() == QLocalSocket::UnconnectedState || flood->waitForDisconnected(30000));
+    // The primary reports what it got before the cap: its lines are read meanwhile.
+    for (int i = 0; i < 300 && flood->state() == QLocalSocket::ConnectedState; ++i) {
+        flood->waitForDisconnected(50);
+        primary->waitForLine("never", 50);
+    }
+    EXPECT_EQ(flood->state(), QLocalSocket::UnconnectedState);
 
     auto later = startPeer({"--allow-secondary", "--options", "5", "--send", "ACTIVATE"});
     const QString line = "message " + number(*later) + " " + QByteArray("ACTIVATE").toHex();
@@ -357,6 +362,32 @@ TEST_F(SingleApplication, ManyConnectionsAndPartialMessagesThenAMessageArrives)
     const QStringList lines = primary->lines();
     EXPECT_TRUE(lines.filter(QRegularExpression("^message (1[0-9][0-9]|3[0-9][0-9]) ")).isEmpty())
         << lines.join('|').toStdString();
+}
+
+// Qt's server closes and removes its socket when accepting fails (no file
+// descriptors left) and tells nobody; a socket removed by someone else is the
+// same to later starts. The primary listens again, so a later start finds it
+// and stays secondary instead of taking over beside it.
+TEST_F(SingleApplication, PrimaryListensAgainWhenItsSocketWentAway)
+{
+    auto primary = startPeer({});
+    const QString name = group(*primary);
+    EXPECT_EQ(role(*primary), "primary");
+    const QString path = tmp.path() + "/" + name;
+    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_TRUE(QFile::remove(path));
+    bool back = false;
+    for (int i = 0; i < 600 && !back; ++i) {
+        primary->waitForLine("never", 50);
+        back = QFile::exists(path);
+    }
+    ASSERT_TRUE(back);
+    auto later = startPeer({"--allow-secondary", "--options", "5", "--send", "x"});
+    EXPECT_EQ(role(*later), "secondary");
+    const QString line = "message " + number(*later) + " " + QByteArray("x").toHex();
+    EXPECT_EQ(primary->waitForLine(line), line);
+    EXPECT_EQ(later->finish(), 0);
+    EXPECT_EQ(primary->finish(), 0);
 }
 
 } // namespace
