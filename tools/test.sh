@@ -80,6 +80,9 @@ ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_ipc"
 # -- asan: help viewer launcher, help and program managers (help links that would chain viewer
 # commands, a "vltUpdater" that is no plug-in or has another interface)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_qtassistant test_gui_helpprg"
+# -- asan: files handed to the running program one after another (damaged projects, hand-overs while
+# a box or the new-project dialog is open, quitting afterwards)
+ASAN_TARGETS="$ASAN_TARGETS test_gui_handover"
 TSAN_TARGETS=""
 # -- tsan: sound manager (callbacks on the audio threads while the document is edited)
 TSAN_TARGETS="$TSAN_TARGETS test_sound_manager_threads"
