@@ -109,6 +109,9 @@ ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_ipc"
 # -- asan: help viewer launcher, help and program managers (help links that would chain viewer
 # commands, a "vltUpdater" that is no plug-in or has another interface)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_qtassistant test_gui_helpprg"
+# -- asan: files handed to the running program one after another (damaged projects, hand-overs while
+# a box or the new-project dialog is open, quitting afterwards)
+ASAN_TARGETS="$ASAN_TARGETS test_gui_handover"
 # -- asan: axis scales, scroll-zoom bar and content widgets (NaN and infinite values, wheel deltas of any size,
 #    zero-size widgets)
 ASAN_TARGETS="$ASAN_TARGETS test_gui_scales test_gui_scrollzoom"
