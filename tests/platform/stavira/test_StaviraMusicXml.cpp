@@ -745,7 +745,8 @@ TEST_F(StaviraMusicXml, GrandStaffIsOneBracedGroupOfPartsInItsGoldenFileAndInMus
     ASSERT_TRUE(museScoreConverts(path, mscx, &output)) << output.toStdString();
     const QString score = QString::fromUtf8(readAll(mscx));
     EXPECT_EQ(score.count("<bracket type=\"1\" span=\"2\""), 1) << score.left(4000).toStdString();
-    EXPECT_TRUE(score.contains("<barLineSpan>1</barLineSpan>")) << score.left(4000).toStdString();
+    // The bar lines of the first piano staff reach down through both.
+    EXPECT_TRUE(score.contains("<barLineSpan>2</barLineSpan>")) << score.left(4000).toStdString();
     EXPECT_TRUE(museScoreConverts(path, dir + "/song.pdf", &output)) << output.toStdString();
 }
 
