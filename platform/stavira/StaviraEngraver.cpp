@@ -697,7 +697,7 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
 {
     EngravedSystem es = engraveAt(system, frame, m_staffTop, m_height);
     const int n = m_staffTop.size();
-    if (n < 2 || es.objs.empty())
+    if (n < 2 || es.objs.empty() || !frame.spreadStaves)
         return es;
     // How far each staff's notes reach above its top line and below it
     // (heads, accidentals, stems, flags and beams); the staff's own lines at
@@ -901,7 +901,7 @@ EngravedSystem StaviraEngraver::engraveAt(int system, const Frame &frame, const 
     for (int s = 0; s < nStaves; ++s) {
         const int last = std::max(s, std::min(nStaves - 1, m_doc.layout()->grandStaffEnd(s)));
         groups.push_back({s, last});
-        if (last > s)
+        if (last > s && frame.braces)
             es.braces.push_back({-BRACE_GAP, staffTop[s], staffTop[last] + 4.0f});
         s = last;
     }

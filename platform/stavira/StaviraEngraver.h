@@ -42,6 +42,12 @@ public:
         bool systemBar = true;
         // Objects without their own colour in a colour per voice.
         bool voiceColors = false;
+        // Staves further apart than the layout's distances where their notes
+        // would meet (off for strips, whose systems stand side by side and
+        // keep their staves in line).
+        bool spreadStaves = true;
+        // A brace at the system's start before the staves of one instrument.
+        bool braces = true;
     };
 
     explicit StaviraEngraver(const StaviraDoc &doc);
@@ -66,7 +72,7 @@ public:
     // distances say, and further where the notes of one staff would reach the
     // lines of the next (high or low notes, long stems, beams): no item of one
     // staff then enters another staff's lines (the result's staffTop and height
-    // show where they lie).
+    // show where they lie; see Frame::spreadStaves).
     EngravedSystem engrave(int system, const Frame &frame) const;
 
     // The natural width of each bar of the grid (the columns from its start to

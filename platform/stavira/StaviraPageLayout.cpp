@@ -119,6 +119,8 @@ StaviraPageLayout::StaviraPageLayout(const StaviraDoc &doc, const StaviraEngrave
             place.frame.width = float((w - pm.left() - pm.right()) / space);
             place.frame.justify = true;
             place.frame.startSigns = false;
+            place.frame.spreadStaves = false;
+            place.frame.braces = false;
             place.frame.systemBar = systemBar;
             place.frame.voiceColors = voiceColors;
             m_pages.back().systems.push_back(place);

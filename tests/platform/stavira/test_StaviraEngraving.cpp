@@ -607,4 +607,34 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 2}}}),
     [](const ::testing::TestParamInfo<BraceCase> &i) { return std::string(i.param.name); });
 
+// Strips (one system per page, side by side in the score view) keep the
+// layout's staff distances, so the staves of neighbouring bars stay in line,
+// and have no brace.
+TEST(StaviraEngravingStrips, KeepTheirStavesInLineAndHaveNoBrace)
+{
+    Stavira lib;
+    StaviraDoc *doc = handScore(lib, staviratest::pianoLayout(), {1, 1}, Meter(4, 2),
+                                {repeated(chord(3, {31}), 8) + repeated(chord(2, {45}), 4),
+                                 repeated(chord(3, {39}), 8) + repeated(chord(2, {20}), 4)},
+                                0, 1);
+    ASSERT_NE(doc, nullptr) << lib.lastError().toStdString();
+    ASSERT_EQ(doc->numSystems(), 2);
+    doc->setSpecialPageWidths({6000, 6000});
+    StaviraPages pages;
+    pages.setDoc(doc);
+    ASSERT_EQ(pages.numPages(), 2);
+    for (int s = 0; s < 2; ++s) {
+        const EngravedSystem *es = pages.system(s);
+        ASSERT_NE(es, nullptr);
+        EXPECT_EQ(es->staffTop, pages.engraver()->staffTops()) << "strip " << s;
+        EXPECT_TRUE(es->braces.empty());
+    }
+    // On pages of paper the same bar moves its staves apart.
+    doc->setSpecialPageWidths({});
+    const EngravedSystem *es = pages.system(0);
+    ASSERT_NE(es, nullptr);
+    EXPECT_GT(es->staffTop[1] - es->staffTop[0], pages.engraver()->staffTops()[1] - pages.engraver()->staffTops()[0]);
+    EXPECT_EQ(es->braces.size(), 1u);
+}
+
 } // namespace
