@@ -109,28 +109,27 @@ void StaviraPainter::paintSystem(QPainter *p, const EngravedSystem &sys, const Q
         p->setPen(QColor::fromRgba(kv.first.first));
         p->drawGlyphRun(QPointF(0, 0), run);
     }
-    // Braces: the brace symbol stretched to the staves it joins.
+    // Braces: the brace symbol stretched to the staves it joins, drawn as its
+    // outline (a stretched glyph would read as a tall text in the PDF).
     if (!sys.braces.empty()) {
         const quint32 index = MusicFont::glyphIndex(SmuflGlyph::Brace);
         const QRectF gb = MusicFont::bbox(SmuflGlyph::Brace);
+        const QPainterPath outline =
+            index != 0 ? MusicFont::rawFont(4.0 * space).pathForGlyph(index) : QPainterPath();
         for (const EngravedBrace &b : sys.braces) {
-            if (index == 0 || gb.height() <= 0.0 || gb.width() <= 0.0)
+            if (outline.isEmpty() || gb.height() <= 0.0 || gb.width() <= 0.0)
                 break;
             const double sy = (b.bottom - b.top) / gb.height();
             // Wider for taller braces, as engravers draw them.
             const double wantW = std::min(1.4, 0.35 + 0.1 * (b.bottom - b.top));
             const double sx = wantW / gb.width();
-            p->save();
-            p->translate(toPage(QPointF(b.x, b.bottom), origin, space));
-            p->scale(sx, sy);
-            p->translate(-gb.right() * space, -gb.bottom() * space);
-            QGlyphRun run;
-            run.setRawFont(MusicFont::rawFont(4.0 * space));
-            run.setGlyphIndexes({index});
-            run.setPositions({QPointF(0, 0)});
-            p->setPen(Qt::black);
-            p->drawGlyphRun(QPointF(0, 0), run);
-            p->restore();
+            QTransform t;
+            t.translate(toPage(QPointF(b.x, b.bottom), origin, space).x(), toPage(QPointF(b.x, b.bottom), origin, space).y());
+            t.scale(sx, sy);
+            t.translate(-gb.right() * space, -gb.bottom() * space);
+            p->setPen(Qt::NoPen);
+            p->setBrush(Qt::black);
+            p->drawPath(t.map(outline));
         }
     }
     // Texts.
