@@ -6,6 +6,7 @@
 #include "gui/panels/BannerWidget.h"
 #include "gui/panels/MainWidgetLight.h"
 #include "gui/panels/SoundBar.h"
+#include "gui/views/ObjManager.h"
 #include "kernel/AbstractDoc.h"
 #include "kernel/DocManager.h"
 #include "gui/managers/StyleManager.h"
@@ -256,7 +257,11 @@ void MainWindow::writeSettings()
 
 void MainWindow::handleEscape()
 {
-    // (The views have no draggable objects yet, so no drag is cancelled first.)
+    // A running drag is only cancelled (an object may refuse and go on).
+    if (ObjManager *drag = ObjManager::dragManager()) {
+        drag->cancelDrag();
+        return;
+    }
     if (m_parts.guiDocManager) {
         if (QWidget *view = m_parts.guiDocManager->currViewWidget())
             view->setFocus(Qt::OtherFocusReason);

@@ -177,7 +177,17 @@ QDataStream::Status storedVariantKind(QDataStream &s)
     return QDataStream::ReadCorruptData;
 }
 
+// The stream on which a stream operator met a newer stored version while
+// serVariant read a variant of this thread.
+thread_local const QDataStream *t_newerVersionStream = nullptr;
+
 } // namespace
+
+void serNoteNewerVersion(QDataStream &stream)
+{
+    stream.setStatus(QDataStream::ReadCorruptData);
+    t_newerVersionStream = &stream;
+}
 
 void serVariant(SerArchive &ar, QVariant &v)
 {
@@ -195,9 +205,14 @@ void serVariant(SerArchive &ar, QVariant &v)
         v = QVariant();
         return;
     }
+    t_newerVersionStream = nullptr;
     *ar.stream >> v;
     if (ar.stream->status() != QDataStream::Ok)
         v = QVariant();
+    if (t_newerVersionStream == ar.stream) {
+        t_newerVersionStream = nullptr;
+        throw WrongVersionException();
+    }
 }
 
 void serMargins(SerArchive &ar, QMargins &v) { serQt(ar, v); }

@@ -60,7 +60,16 @@ void serByteArray(SerArchive &ar, QByteArray &v);
 // and "VoiceValuesUserData" (read by their stream operators). Any other type,
 // a type that is not registered, or a cut-off header fails the read (status
 // ReadCorruptData or ReadPastEnd) and leaves the variant invalid.
+// A stored value whose record is newer than this program raises
+// WrongVersionException here, after Qt's variant code has returned (see
+// serNoteNewerVersion).
 void serVariant(SerArchive &ar, QVariant &v);
+// For the stream operators of the types kept in variants: an exception must not
+// cross Qt's variant code between them and serVariant, so an operator that meets
+// a newer stored version marks the stream ReadCorruptData and notes it here;
+// serVariant then raises WrongVersionException for the stream. GUI thread or any
+// other: the note is kept per thread.
+void serNoteNewerVersion(QDataStream &stream);
 void serMargins(SerArchive &ar, QMargins &v);
 void serVersion8(SerArchive &ar, quint8 &version);
 void serVersion32(SerArchive &ar, qint32 &version);

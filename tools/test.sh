@@ -100,6 +100,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_document_research"
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_splitmdi"
 # -- asan: settings dialog (damaged stored page, vanished and doubled devices)
 ASAN_TARGETS="$ASAN_TARGETS test_gui_config"
+# -- asan: view objects and view state records (cut and lying records, drags outliving their manager)
+ASAN_TARGETS="$ASAN_TARGETS test_gui_views"
 # -- asan: news feed and file list (truncated and foreign feeds, lying lengths, endless bodies, redirect loops)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_news"
 # -- asan: command channel (lengths beyond the cap, lying counts, nested and foreign values, lost and hanging peers)
@@ -107,6 +109,9 @@ ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_ipc"
 # -- asan: help viewer launcher, help and program managers (help links that would chain viewer
 # commands, a "vltUpdater" that is no plug-in or has another interface)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_qtassistant test_gui_helpprg"
+# -- asan: axis scales, scroll-zoom bar and content widgets (NaN and infinite values, wheel deltas of any size,
+#    zero-size widgets)
+ASAN_TARGETS="$ASAN_TARGETS test_gui_scales test_gui_scrollzoom"
 TSAN_TARGETS=""
 # -- tsan: sound manager (callbacks on the audio threads while the document is edited)
 TSAN_TARGETS="$TSAN_TARGETS test_sound_manager_threads"

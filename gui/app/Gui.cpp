@@ -20,16 +20,19 @@
 #include "gui/app/App.h"
 #include "gui/InputWarning.h"
 #include "gui/MainWindow.h"
+#include "gui/views/ScrollZoomWidget.h"
 #include "kernel/Kernel.h"
 #include "kernel/sound/SoundManager.h"
 #include "kernel/recogDoc/VoiceValuesUserData.h"
+#include "gui/views/RecogViewGuiData.h"
 
 Gui *theGui = nullptr;
 
 Gui::Gui()
 {
     theGui = this;
-    // The view state of the recognition view joins with that view.
+    // The GUI states kept in documents and project files.
+    RecogViewGuiData::registerMetaType();
     VoiceValuesUserData::registerMetaType();
     m_startScreenVisible = true;
 
@@ -213,4 +216,13 @@ void Gui::on_createBackgrWorkProt(QString sText, CBackgrWorkProt *&pWorkProt)
 void Gui::on_createBackgrWorkGroup(QString sText, CBackgrWorkGroup *&pWorkGroup)
 {
     pWorkGroup = new CBackgrWorkGroupDlg(m_mainWindow, sText);
+}
+
+void Gui::configScrZoom(ScrollZoomWidget *bar)
+{
+    if (!bar)
+        return;
+    bar->setMaxZoomF(9.99, ScrollZoomWidget::KeepStart);
+    bar->setWheelScrollStep(0.05);
+    bar->setWheelZoomBase(1.05);
 }

@@ -29,6 +29,7 @@ class IconManager;
 class MainWindow;
 class PrgManager;
 class RemoteManager;
+class ScrollZoomWidget;
 class StyleManager;
 class QTimer;
 class QWidget;
@@ -88,6 +89,11 @@ public:
     // The tool tip, and the warning colour while the text is not empty.
     static void setWarning(QWidget *widget, const QString &text);
     static void markWarning(QWidget *widget, bool warning);
+
+    // The program's presets of a view's scroll-zoom bar: maximum zoom 9.99
+    // (keeping the window's start), wheel scrolling by 5 % of the window per
+    // notch, wheel zooming by 1.05 per notch.
+    static void configScrZoom(ScrollZoomWidget *bar);
 
 signals:
     void si_startScreenVisibleChanged(bool bVis);

@@ -9,6 +9,10 @@ AbstractView::AbstractView(AbstractDoc *doc, QWidget *parent) : QWidget(parent),
 
 AbstractView::~AbstractView() = default;
 
+void AbstractView::setGuiData(const QVariant &) {}
+
+QVariant AbstractView::guiData() const { return QVariant(); }
+
 AbstractView *AbstractView::createView(AbstractDoc *doc, QWidget *parent)
 {
     if (!doc)

@@ -1,9 +1,9 @@
 #pragma once
 // The base of every view of a document: a widget that keeps the document it
-// shows and the view's GUI state (scroll position, zoom, ...) as one QVariant,
-// which the project file stores as the document's user data. The analysis
-// views that draw a document derive from it; until they exist, the two kinds
-// are plain placeholders that only keep their state.
+// shows. The view's GUI state (zooms, scroll positions, display mode and the
+// like) travels as one QVariant through the two virtuals below, so that it
+// survives in the document's user data (and so in the project file) and can be
+// handed from one view of a document to a new one.
 //
 // GUI thread only.
 #include <QPointer>
@@ -21,9 +21,10 @@ public:
     // Null once the document is gone.
     AbstractDoc *doc() const { return m_doc; }
 
-    // The view's state as stored in a project; kept exactly as given.
-    virtual QVariant guiData() const { return m_guiData; }
-    virtual void setGuiData(const QVariant &data) { m_guiData = data; }
+    // Restores the view's GUI state. Here: nothing.
+    virtual void setGuiData(const QVariant &data);
+    // The current GUI state. Here: an invalid QVariant.
+    virtual QVariant guiData() const;
 
     // The view of a document's kind: RecogView for kind 0, SoundView for kind
     // 1, none for any other. The caller owns the result.
@@ -31,5 +32,4 @@ public:
 
 private:
     QPointer<AbstractDoc> m_doc;
-    QVariant m_guiData;
 };

@@ -60,6 +60,11 @@ public:
 
     explicit RecogView(RecogDoc *doc, QWidget *parent = nullptr);
 
+    // Until the view shows its state, it keeps the state given to it, so that
+    // a project's view state survives an open and a save.
+    void setGuiData(const QVariant &data) override { m_guiData = data; }
+    QVariant guiData() const override { return m_guiData; }
+
     RecogDoc *recogDoc() const;
     RecogSel selection() const { return m_selection; }
     void setSelection(const RecogSel &sel) { m_selection = sel; }
@@ -123,4 +128,5 @@ private:
     RecogViewSettings m_viewSettings;
     RecogViewForschSettings m_forschSettings;
     QPointer<DisplayModeBar> m_displayModeBar;
+    QVariant m_guiData;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The view of a sound document (a kind without function of its own): it only
-// keeps its document and state.
+// The view of a sound document (a kind without function of its own): an
+// empty view whose GUI state is always empty.
 //
 // GUI thread only.
 #include "AbstractView.h"

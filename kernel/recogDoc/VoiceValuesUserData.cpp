@@ -34,7 +34,7 @@ QDataStream &operator>>(QDataStream &stream, VoiceValuesUserData &data)
     try {
         read.serialize(ar);
     } catch (const WrongVersionException &) {
-        stream.setStatus(QDataStream::ReadCorruptData);
+        serNoteNewerVersion(stream);
         return stream;
     }
     if (ar.ok())

@@ -24,8 +24,9 @@ struct VoiceValuesUserData
 };
 
 // Through the archive on the stream Qt hands over (its byte order as it is). A
-// newer stored version marks the stream corrupt: the exception of the archive
-// must not cross Qt's QVariant code.
+// newer stored version marks the stream corrupt and is noted for serVariant,
+// which raises WrongVersionException: the exception of the archive must not
+// cross Qt's QVariant code.
 QDataStream &operator<<(QDataStream &stream, const VoiceValuesUserData &data);
 QDataStream &operator>>(QDataStream &stream, VoiceValuesUserData &data);
 

@@ -24,7 +24,7 @@
 #include "gui/views/AbstractView.h"
 #include "gui/views/RecogView.h"
 #include "kernel/AbstractDoc.h"
-#include "kernel/recogDoc/VoiceValuesUserData.h"
+#include "gui/views/RecogViewGuiData.h"
 #include "vltHelper/DropMdiArea.h"
 #include "vltHelper/SplitMdiArea.h"
 
@@ -34,8 +34,19 @@ namespace {
 
 using GuiDocManagerTest = GuiFixture;
 
-// A view state of a type the project file keeps.
-QVariant viewState() { return QVariant::fromValue(VoiceValuesUserData{true}); }
+// A recognition view's state, as the project file keeps it.
+QVariant viewState()
+{
+    RecogViewGuiData d;
+    d.valid = true;
+    d.displayMode = 1;
+    d.zooms = {1.5, 2.0, 0.5, 1.0};
+    d.viewSettings.workRaster.denominator = 16;
+    d.toneEditSettings.sync = false;
+    d.splitterState = QByteArray("\x01\x02", 2);
+    d.scrollPos = {3.25};
+    return QVariant::fromValue(d);
+}
 
 QByteArray firstBytes(const QString &path, int n)
 {

@@ -8,6 +8,8 @@
 #include "gui/GuiDocAccess.h"
 #include "gui/StartSideBar.h"
 #include "gui/panels/SoundBar.h"
+#include "gui/views/ManagedObj.h"
+#include "gui/views/ObjManager.h"
 #include "kernel/AbstractDoc.h"
 #include "kernel/DocManager.h"
 #include "kernel/Kernel.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -337,6 +340,64 @@ INSTANTIATE_TEST_SUITE_P(Escape, MainWindowEscape,
                                            EscapeCase{"Stopped", true, 0, false, true},
                                            EscapeCase{"NoSoundManager", false, 0, false, true}),
                          [](const ::testing::TestParamInfo<EscapeCase> &i) { return i.param.name; });
+
+// A draggable object that records what it gets.
+class DragObj : public ManagedObj
+{
+public:
+    QStringList log;
+    bool cancels = true;
+    QVector<Hit> hitTest(const QPoint &) override { return {Hit{5, QVariant()}}; }
+    int mousePress(QMouseEvent *) override { return 2; }
+    void dragMove(int dx, int dy) override { log << QString("move %1 %2").arg(dx).arg(dy); }
+    void dragEnd(int dx, int dy) override { log << QString("end %1 %2").arg(dx).arg(dy); }
+    bool canCancelDrag() override { return cancels; }
+};
+
+// Escape during a drag cancels the drag only: playback and the selection stay;
+// an object that refuses keeps dragging.
+TEST(MainWindowEscapeDrag, CancelsARunningDragAndNothingElse)
+{
+    TestDocs docs;
+    int clears = 0;
+    QList<int> stateSets;
+    MainWindow::Parts parts;
+    parts.guiDocManager = &docs;
+    parts.clearSelection = [&clears] { ++clears; };
+    parts.soundState = [] { return 1; };
+    parts.setSoundState = [&stateSets](int s) { stateSets << s; };
+    MainWindow w(parts);
+    auto *view = new QWidget(w.centralWidget());
+    auto *manager = new ObjManager(view);
+    auto *obj = new DragObj;
+    manager->add(obj);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    QMouseEvent move(QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPoint(25, 8), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    manager->mouseMove(&move);
+    ASSERT_TRUE(manager->mousePress(&press));
+    manager->mouseMove(&drag);
+    ASSERT_EQ(ObjManager::dragManager(), manager);
+
+    obj->cancels = false;
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(obj->log, QStringList({"move 20 3"}));
+    EXPECT_TRUE(manager->isDragging());
+
+    obj->cancels = true;
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(obj->log, QStringList({"move 20 3", "move 0 0", "end 0 0"}));
+    EXPECT_EQ(ObjManager::dragManager(), nullptr);
+    EXPECT_EQ(clears, 0);
+    EXPECT_TRUE(stateSets.isEmpty());
+
+    // Without a drag Escape stops playback again.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(stateSets, QList<int>{0});
+}
 
 QMimeData *urlData(const QList<QUrl> &urls)
 {

@@ -6,52 +6,31 @@
 #include <QVector>
 
 #include "SerArchive.h"
+#include "gui/views/RecogViewGuiData.h"
 #include "kernel/recogDoc/VoiceValuesUserData.h"
 
 namespace fuzz {
 
 namespace {
 
-// The shape of a view state: a version, flags, counted doubles, a byte array.
-struct StandInViewData
-{
-    bool valid = true;
-    std::vector<double> zooms{1.0, 2.0, 0.5, 1.0};
-    QByteArray splitter{"\x00\xff\x00\x01", 4};
-};
-
-void ser(SerArchive &ar, StandInViewData &d)
-{
-    qint32 version = 1;
-    serVersion32(ar, version);
-    serBool(ar, d.valid);
-    serVectorDouble(ar, d.zooms);
-    serByteArray(ar, d.splitter);
-}
-
-// The stream operators Qt calls for a variant of the stand-in.
-QDataStream &operator<<(QDataStream &s, const StandInViewData &d)
-{
-    SerArchive ar(&s, true, false);
-    StandInViewData copy = d;
-    ser(ar, copy);
-    return s;
-}
-
-QDataStream &operator>>(QDataStream &s, StandInViewData &d)
-{
-    SerArchive ar(&s, false, false);
-    ser(ar, d);
-    return s;
-}
-
-int viewType = 0;
-
 void registerTypes()
 {
-    viewType = qRegisterMetaType<StandInViewData>("RecogViewGuiData");
-    qRegisterMetaTypeStreamOperators<StandInViewData>("RecogViewGuiData");
+    RecogViewGuiData::registerMetaType();
     VoiceValuesUserData::registerMetaType();
+}
+
+// A view state with every part filled, vectors of the lengths the view uses.
+RecogViewGuiData viewState()
+{
+    RecogViewGuiData d;
+    d.valid = true;
+    d.zooms = {1.0, 2.0, 0.5, 1.0};
+    d.intensities = {100.0, 0.7, 0.5};
+    d.viewSettings.workRaster.denominator = 16;
+    d.selection.setBeatMarks({1, 4});
+    d.splitterState = QByteArray("\x00\xff\x00\x01", 4);
+    d.scrollPos = {0.0, 60.0, 0.0, 10.0};
+    return d;
 }
 
 } // namespace
@@ -92,8 +71,7 @@ const std::vector<ArchiveCase> &archiveCases()
              }},
             {"variantNone", [](SerArchive &a) { QVariant v; serVariant(a, v); }},
             {"variantView", [](SerArchive &a) {
-                 StandInViewData d;
-                 QVariant v(viewType, &d);
+                 QVariant v = QVariant::fromValue(viewState());
                  serVariant(a, v);
              }},
             {"variantVoice", [](SerArchive &a) {

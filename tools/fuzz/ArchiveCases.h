@@ -2,8 +2,8 @@
 // The archive's counted reads and variants as fuzz cases: each case is one
 // archive routine on a value with some content, so the same routine writes a
 // seed and reads an input. The variants hold the voice table's
-// "VoiceValuesUserData" and a stand-in for the GUI's "RecogViewGuiData" (not
-// built yet), whose stream operators go through the archive as the real ones will.
+// "VoiceValuesUserData" and the recognition view's "RecogViewGuiData", read by
+// their stream operators through the archive.
 #include <vector>
 
 struct SerArchive;

@@ -405,10 +405,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArchive{"unknownUserType",
                                  QByteArray(good()).replace(QByteArray("VoiceValuesUserData"),
                                                             QByteArray("NoSuchTypeAnywhere!")),
-                                 QDataStream::ReadCorruptData},
-                      BadArchive{"newerUserData",
-                                 QByteArray(good()).replace(hexBytes("446174610001000000"),
-                                                            hexBytes("446174610002000000")),
                                  QDataStream::ReadCorruptData}),
     [](const ::testing::TestParamInfo<BadArchive> &i) { return std::string(i.param.name); });
 
@@ -422,6 +418,12 @@ TEST(VoiceTable, NewerArchiveVersionsRaise)
     const int at = 4 + qstringBytes(SMALL).size() + 4;
     entry[at] = 2;
     EXPECT_THROW(load(t, entry), WrongVersionException);
+    // The voice's GUI state is read by its stream operator inside Qt's variant
+    // code; its newer version still reaches the reader as the exception.
+    const QByteArray userData =
+        QByteArray(good()).replace(hexBytes("446174610001000000"), hexBytes("446174610002000000"));
+    ASSERT_NE(userData, good());
+    EXPECT_THROW(load(t, userData), WrongVersionException);
 }
 
 } // namespace
