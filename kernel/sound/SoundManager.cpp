@@ -236,8 +236,10 @@ void SoundManager::setPlayCursor(double dTime)
         playSample(c, false);
 }
 
-void SoundManager::setSoundSettings(const SoundSettings &settings)
+void SoundManager::setSoundSettings(const SoundSettings &given)
 {
+    SoundSettings settings = given;
+    settings.clampToRanges();
     double oldTempo;
     {
         Lock lock(m_mutex);

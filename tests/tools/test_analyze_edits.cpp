@@ -1,7 +1,11 @@
 // The analysis tool's --edits: a script of edits through the editor and the
 // edit facade with the state after each line in the JSON, the notes written
-// at the edited standard pitch, and scripts with bad lines.
+// at the edited standard pitch, scripts with bad lines, a project saved after
+// its edits and reopened, and a save to a full disk.
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -158,7 +162,74 @@ TEST_P(AnalyzeEditsBad, ExitsWithTheLine)
 INSTANTIATE_TEST_SUITE_P(Lines, AnalyzeEditsBad,
                          ::testing::Values("jump 3", "voice 7 on", "voice 0 maybe", "shift -2 1", "tap",
                                            "tap 1.0 x", "stdpitch 0", "stdpitch -440", "stdpitch nan", "stdpitch inf",
-                                           "key 9 0", "params 1.0 5", "preset 14", "goto"));
+                                           "key 9 0", "key 7 0", "key -7 1", "params 1.0 5", "preset 14",
+                                           "goto"));
+
+// The keys the program can name, through the editor, the project file and
+// reopening: the save comes after the edits.
+struct KeyCase
+{
+    int fifths;
+    int minor;
+};
+
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.fifths << (c.minor ? " minor" : " major");
+}
+
+class AnalyzeEditsSaved : public AnalyzeEdits, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(AnalyzeEditsSaved, TheReopenedProjectHoldsTheEdits)
+{
+    const KeyCase &k = GetParam();
+    const QString project = *s_dir + QString("/key%1-%2.vltmr").arg(k.fifths).arg(k.minor);
+    const QString edits =
+        script("key.txt", QString("key %1 %2\ntitle Nach dem Edit\n").arg(k.fifths).arg(k.minor));
+    ToolRun r = analyze({"--json", "--edits", edits, "--save", project, *s_wav});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(o["key"].toObject()["fifths"].toInt(), k.fifths);
+    EXPECT_FALSE(o["document"].toObject()["modified"].toBool());
+
+    r = analyze({"--json", project});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    o = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(o["key"].toObject()["fifths"].toInt(), k.fifths);
+    EXPECT_EQ(o["key"].toObject()["minor"].toBool(), k.minor == 1);
+    r = analyze({project});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains("export title \"Nach dem Edit\"")) << r.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AnalyzeEditsSaved,
+                         ::testing::Values(KeyCase{-6, 0}, KeyCase{6, 1}, KeyCase{-1, 1}));
+
+// A save to a full disk says so. The disk is a small tmpfs, filled up, in a
+// mount namespace of the tool's own (unshare maps the user to root there).
+TEST_F(AnalyzeEdits, ASaveToAFullDiskSaysSo)
+{
+    if (QProcess::execute("unshare", {"-rm", "true"}) != 0)
+        GTEST_SKIP() << "no mount namespace for a small tmpfs";
+    const QString mountDir = *s_dir + "/full";
+    ASSERT_TRUE(QDir().mkpath(mountDir));
+    const QString tool = QCoreApplication::applicationDirPath() + "/marisco-analyze";
+    QProcess p;
+    p.start("unshare", {"-rm", "sh", "-c",
+                        "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 99; "
+                        "cat /dev/zero > \"$1/fill\" 2>/dev/null; "
+                        "exec \"$2\" --edits \"$3\" --save \"$1/p.vltmr\" \"$4\"",
+                        "sh", mountDir, tool, script("full.txt", "title Voll\n"), *s_wav});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    if (p.exitCode() == 99)
+        GTEST_SKIP() << "tmpfs could not be mounted";
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains("Der Datenträger ist voll.")) << err.toStdString();
+    EXPECT_FALSE(err.contains("Unknown error")) << err.toStdString();
+}
 
 TEST_F(AnalyzeEdits, UnreadableScript)
 {
