@@ -220,7 +220,8 @@ QString NewsFeed::plainText(const QString &feedText, int maxChars)
         blank = false;
         out += c;
     };
-    for (int i = 0; i < n && out.size() < maxChars; ++i) {
+    // One character beyond the bound tells that the text was cut.
+    for (int i = 0; i < n && out.size() <= maxChars; ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('<') && i + 1 < n
             && (text[i + 1].isLetter() || text[i + 1] == QLatin1Char('/') || text[i + 1] == QLatin1Char('!')
@@ -249,7 +250,7 @@ QString NewsFeed::plainText(const QString &feedText, int maxChars)
         }
         put(c);
     }
-    if (out.size() >= maxChars) {
+    if (out.size() > maxChars) {
         out.truncate(maxChars);
         out += QChar(0x2026);
     }
