@@ -2,6 +2,9 @@
 
 #include <QSettings>
 
+#include <algorithm>
+#include <limits>
+
 int SoundManagConfig::midiLatencyMs(const QString &deviceName) const
 {
     if (midiOutLatMs >= 0)
@@ -58,10 +61,12 @@ void serInt(QSettings &s, bool store, const char *key, int &v, int def)
     }
     if (!s.contains(key))
         return;
+    // Read wide: the store's own int conversion wraps a number beyond the int
+    // range (2^31 would read as -2^31); clampToRanges brings it in afterwards.
     bool ok = false;
-    const int read = s.value(key).toInt(&ok);
+    const qlonglong read = s.value(key).toLongLong(&ok);
     if (ok)
-        v = read;
+        v = int(std::clamp<qlonglong>(read, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace

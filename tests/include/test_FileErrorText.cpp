@@ -19,9 +19,10 @@ TEST(FileErrorText, AFullDeviceSaysTheDiskIsFull)
         GTEST_SKIP() << "no /dev/full";
     QFile file("/dev/full");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(100000, 'x'));
-    EXPECT_FALSE(file.flush());
-    EXPECT_EQ(file.error(), QFileDevice::WriteError);
+    // Beyond the file's buffer: written at once, and refused.
+    const bool written = file.write(QByteArray(100000, 'x')) == 100000 && file.flush();
+    EXPECT_FALSE(written);
+    EXPECT_NE(file.error(), QFileDevice::NoError);
     EXPECT_EQ(FileErrorText::writeError(file), "Der Datenträger ist voll.");
 }
 

@@ -159,8 +159,9 @@ TEST_P(SoundManagConfigExtremes, ReadIntoTheKeysRange)
     EXPECT_EQ(again, c);
 }
 
-// Per key: 0, -1, 2^30, 2^31 - 1, -2^31, a number beyond int and NaN (a text
-// that is no whole number keeps the default).
+// Per key: 0, -1, 2^30, 2^31 - 1, -2^31, numbers beyond int (the nearer end)
+// and beyond 64 bits, and NaN (a text that is no whole number keeps the
+// default).
 std::vector<ExtremeCase> extremeCases()
 {
     struct Key
@@ -184,7 +185,9 @@ std::vector<ExtremeCase> extremeCases()
         out.push_back({k.key, "1073741824", k.big});
         out.push_back({k.key, "2147483647", k.intMax});
         out.push_back({k.key, "-2147483648", k.intMin});
-        out.push_back({k.key, "2147483648", k.def});
+        out.push_back({k.key, "2147483648", k.intMax});
+        out.push_back({k.key, "-99999999999", k.intMin});
+        out.push_back({k.key, "99999999999999999999", k.def});
         out.push_back({k.key, "nan", k.def});
     }
     // The values of the reports: a ring of 90,000,000 ms, a buffer of
