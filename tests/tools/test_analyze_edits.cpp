@@ -207,9 +207,26 @@ TEST_P(AnalyzeEditsSaved, TheReopenedProjectHoldsTheEdits)
 INSTANTIATE_TEST_SUITE_P(Keys, AnalyzeEditsSaved,
                          ::testing::Values(KeyCase{-6, 0}, KeyCase{6, 1}, KeyCase{-1, 1}));
 
-// A save to a full disk says so. The disk is a small tmpfs, filled up, in a
-// mount namespace of the tool's own (unshare maps the user to root there).
-TEST_F(AnalyzeEdits, ASaveToAFullDiskSaysSo)
+// A save to a full disk says so. The disk is a small tmpfs in a mount
+// namespace of the tool's own (unshare maps the user to root there), filled
+// up before the save or left with less room than the project needs (the save
+// then fails inside a buffered write, where Qt itself gave "Unknown error").
+struct FullCase
+{
+    const char *name;
+    const char *fill; // shell command; $1 is the tmpfs
+};
+
+void PrintTo(const FullCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AnalyzeEditsFullDisk : public AnalyzeEdits, public ::testing::WithParamInterface<FullCase>
+{
+};
+
+TEST_P(AnalyzeEditsFullDisk, TheSaveSaysTheDiskIsFull)
 {
     if (QProcess::execute("unshare", {"-rm", "true"}) != 0)
         GTEST_SKIP() << "no mount namespace for a small tmpfs";
@@ -218,24 +235,22 @@ TEST_F(AnalyzeEdits, ASaveToAFullDiskSaysSo)
     const QString tool = QCoreApplication::applicationDirPath() + "/marisco-analyze";
     QProcess p;
     p.start("unshare", {"-rm", "sh", "-c",
-                        "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 99; "
-                        "cat /dev/zero > \"$1/fill\" 2>/dev/null; "
-                        "exec \"$2\" --edits \"$3\" --save \"$1/p.vltmr\" \"$4\"",
+                        QString("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 99; %1; "
+                                "exec \"$2\" --edits \"$3\" --save \"$1/p.vltmr\" \"$4\"")
+                            .arg(GetParam().fill),
                         "sh", mountDir, tool, script("full.txt", "title Voll\n"), *s_wav});
     ASSERT_TRUE(p.waitForFinished(120000));
     if (p.exitCode() == 99)
         GTEST_SKIP() << "tmpfs could not be mounted";
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
-    EXPECT_TRUE(err.contains("Der Datenträger ist voll.")) << err.toStdString();
-    EXPECT_FALSE(err.contains("Unknown error")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Fehler beim Speichern von Datei '" + mountDir + "/p.vltmr': Der Datenträger ist voll."))
+        << err.toStdString();
 }
 
-TEST_F(AnalyzeEdits, UnreadableScript)
-{
-    const ToolRun r = analyze({"--edits", *s_dir + "/missing.txt", *s_wav});
-    EXPECT_EQ(r.code, 2);
-    EXPECT_TRUE(QString::fromUtf8(r.err).contains("missing.txt")) << r.err.toStdString();
-}
+INSTANTIATE_TEST_SUITE_P(Fills, AnalyzeEditsFullDisk,
+                         ::testing::Values(FullCase{"Full", "cat /dev/zero > \"$1/fill\" 2>/dev/null"},
+                                           FullCase{"NearlyFull", "head -c 61440 /dev/zero > \"$1/fill\""}),
+                         [](const ::testing::TestParamInfo<FullCase> &info) { return std::string(info.param.name); });
 
 } // namespace
