@@ -30,8 +30,8 @@ struct KeyRange
 // rate divided by the rate, and the smoothing of mode 2 costs 2h + 1 bins per
 // bin.
 const KeyRange RANGES[] = {
-    {"waveOutBufLatMs", &SoundManagConfig::waveOutBufLatMs, {10, 2000, true}},
-    {"waveOutIFFTRate", &SoundManagConfig::waveOutIFFTRate, {5, 1000, true}},
+    {"waveOutBufLatMs", &SoundManagConfig::waveOutBufLatMs, {50, 2000, true}},
+    {"waveOutIFFTRate", &SoundManagConfig::waveOutIFFTRate, {10, 1000, true}},
     {"waveOutPhaseCorrMode", &SoundManagConfig::waveOutPhaseCorrMode, {0, 2, false}},
     {"waveOutPhaseCorrParam", &SoundManagConfig::waveOutPhaseCorrParam, {0, 32, true}},
     {"waveOutLatMs", &SoundManagConfig::waveOutLatMs, {0, 5000, true}},

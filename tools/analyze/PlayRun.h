@@ -41,7 +41,7 @@ public:
         "KEY=VALUE"};
     const QCommandLineOption configOpt{
         "sound-config",
-        "--play: an output setting (repeatable): waveOutDev=TEXT, waveOutBufLatMs=10..2000, waveOutIFFTRate=5..1000, "
+        "--play: an output setting (repeatable): waveOutDev=TEXT, waveOutBufLatMs=50..2000, waveOutIFFTRate=10..1000, "
         "waveOutPhaseCorrMode=0..2, waveOutPhaseCorrParam=0..32, waveOutLatMs=0..5000, midiOutLatMs=-1..5000, "
         "recordBeatsLatMs=0..5000 (the program's ranges; a value outside is refused).",
         "KEY=VALUE"};

@@ -170,8 +170,8 @@ std::vector<ExtremeCase> extremeCases()
         int zero, minusOne, big, intMax, intMin, def;
     };
     const Key keys[] = {
-        {"waveOutBufLatMs", 10, 10, 2000, 2000, 10, 200},
-        {"waveOutIFFTRate", 5, 5, 1000, 1000, 5, 50},
+        {"waveOutBufLatMs", 50, 50, 2000, 2000, 50, 200},
+        {"waveOutIFFTRate", 10, 10, 1000, 1000, 10, 50},
         {"waveOutPhaseCorrMode", 0, 2, 2, 2, 2, 2},
         {"waveOutPhaseCorrParam", 0, 0, 32, 32, 0, 1},
         {"waveOutLatMs", 0, 0, 5000, 5000, 0, 200},
@@ -194,7 +194,7 @@ std::vector<ExtremeCase> extremeCases()
     // 2,000,000,000 or -5 ms, a rate of 1,000,000 blocks per second.
     out.push_back({"waveOutBufLatMs", "90000000", 2000});
     out.push_back({"waveOutBufLatMs", "2000000000", 2000});
-    out.push_back({"waveOutBufLatMs", "-5", 10});
+    out.push_back({"waveOutBufLatMs", "-5", 50});
     out.push_back({"waveOutIFFTRate", "1000000", 1000});
     out.push_back({"midiOutLatMs", "-7", -1});
     out.push_back({"waveOutPhaseCorrMode", "1", 1});
