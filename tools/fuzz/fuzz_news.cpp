@@ -9,7 +9,8 @@
 
 namespace {
 
-bool ownTagAt(const QString &news, int i)
+// The length of the table's own tag (or tag run) at i, 0 when none is there.
+int ownTagAt(const QString &news, int i)
 {
     static const char *const OWN[] = {"<table cellpadding='0' cellspacing='0'>",
                                       "</table>",
@@ -25,10 +26,12 @@ bool ownTagAt(const QString &news, int i)
                                       "</p>",
                                       "<div>",
                                       "</div>"};
-    for (const char *tag : OWN)
-        if (QStringView(news).mid(i).startsWith(QLatin1String(tag)))
-            return true;
-    return false;
+    for (const char *tag : OWN) {
+        const QLatin1String t(tag);
+        if (QStringView(news).mid(i).startsWith(t))
+            return t.size();
+    }
+    return 0;
 }
 
 } // namespace
@@ -37,9 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
     const QString news = VltHelper::NewsFeed::newsFromFeed(bytes);
-    for (int i = news.indexOf(QLatin1Char('<')); i >= 0; i = news.indexOf(QLatin1Char('<'), i + 1))
-        if (!ownTagAt(news, i))
+    for (int i = news.indexOf(QLatin1Char('<')); i >= 0;) {
+        const int n = ownTagAt(news, i);
+        if (n == 0)
             __builtin_trap();
+        i = news.indexOf(QLatin1Char('<'), i + n);
+    }
     if (news.count(QLatin1String("<tr>")) > VltHelper::NewsFeed::MAX_ITEMS)
         __builtin_trap();
     return 0;

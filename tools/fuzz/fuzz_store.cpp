@@ -15,7 +15,7 @@
 
 namespace {
 
-void checkRange(const SoundManagConfig &c, const char *key, int value)
+void checkRange(const char *key, int value)
 {
     SoundManagConfig::Range r{};
     if (!SoundManagConfig::range(key, r) || value < r.min || value > r.max)
@@ -33,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         SoundManagConfig c;
         c.serialize(store, "config", false);
         store.endGroup();
-        checkRange(c, "waveOutBufLatMs", c.waveOutBufLatMs);
-        checkRange(c, "waveOutIFFTRate", c.waveOutIFFTRate);
-        checkRange(c, "waveOutPhaseCorrMode", c.waveOutPhaseCorrMode);
-        checkRange(c, "waveOutPhaseCorrParam", c.waveOutPhaseCorrParam);
-        checkRange(c, "waveOutLatMs", c.waveOutLatMs);
-        checkRange(c, "midiOutLatMs", c.midiOutLatMs);
-        checkRange(c, "recordBeatsLatMs", c.recordBeatsLatMs);
+        checkRange("waveOutBufLatMs", c.waveOutBufLatMs);
+        checkRange("waveOutIFFTRate", c.waveOutIFFTRate);
+        checkRange("waveOutPhaseCorrMode", c.waveOutPhaseCorrMode);
+        checkRange("waveOutPhaseCorrParam", c.waveOutPhaseCorrParam);
+        checkRange("waveOutLatMs", c.waveOutLatMs);
+        checkRange("midiOutLatMs", c.midiOutLatMs);
+        checkRange("recordBeatsLatMs", c.recordBeatsLatMs);
         store.beginGroup("app");
         AppConfig app;
         app.serialize(store, "config", false);
