@@ -6,19 +6,25 @@
 #include "gui/CreateRecogDocDlg.h"
 #include "gui/MainWindow.h"
 #include "gui/QueryAudioFileDlg.h"
+#include "gui/managers/IconManager.h"
+#include "gui/managers/StyleManager.h"
 #include "kernel/Kernel.h"
 #include "kernel/recogDoc/RecogContentInfo.h"
 #include "kernel/recogDoc/RecogDocCom.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -80,9 +86,18 @@ int runMainWindow(const QStringList &args)
         return true;
     };
 
+    // The program's icons, style and style sheet, so that the pictures show its colours.
+    QPointer<IconManager> iconManager;
+    new IconManager(&iconManager);
+    QPointer<StyleManager> styleManager;
+    new StyleManager(&styleManager, iconManager);
+    const std::unique_ptr<StyleManager> ownStyle(styleManager);
+    const std::unique_ptr<IconManager> ownIcons(iconManager);
+
     Kernel kernel;
     MainWindow::Parts parts;
     parts.docManager = kernel.docManager();
+    parts.styleManager = styleManager;
     MainWindow window(parts);
     if (!save(&window, "mainwindow"))
         return probeFail(error);
@@ -114,6 +129,13 @@ int runMainWindow(const QStringList &args)
         scene.setUp(dlg);
         if (!save(&dlg, scene.name))
             return probeFail(error);
+        // The buttons' texts as shown, in the language the translators give.
+        QJsonArray buttons;
+        for (QAbstractButton *b : dlg.findChild<QDialogButtonBox *>()->buttons())
+            buttons.append(b->text());
+        QJsonObject entry = result[scene.name].toObject();
+        entry["buttons"] = buttons;
+        result[scene.name] = entry;
     }
     for (bool force : {false, true}) {
         RecogDocComQueryAudioFile q = queryRecord(force);
