@@ -236,8 +236,10 @@ void SoundManager::setPlayCursor(double dTime)
         playSample(c, false);
 }
 
-void SoundManager::setSoundSettings(const SoundSettings &settings)
+void SoundManager::setSoundSettings(const SoundSettings &given)
 {
+    SoundSettings settings = given;
+    settings.clampToRanges();
     double oldTempo;
     {
         Lock lock(m_mutex);
@@ -318,7 +320,11 @@ bool SoundManager::startWaveOutput(QString &sErr)
         return false;
     }
     const int key = m_output->addChannel();
-    const double rate = m_config.waveOutIFFTRate;
+    // One inverse FFT must cover a block: a rate too low for the spectrum's
+    // window would fail inside the synthesis thread and render nothing.
+    double rate = m_config.waveOutIFFTRate;
+    if (spec0->isFFT() && spec0->numFrqs() > 1 && rate > 0.0)
+        rate = std::max(rate, std::ceil(double(spec0->waveRate()) / (2.0 * spec0->numFrqs() - 2.0)));
     if (!m_synth->init(m_output, key, spec0, rate, m_config.waveOutPhaseCorrMode, m_config.waveOutPhaseCorrParam, 0,
                        m_doc->frameCount() - 1, stereo, true, stereo, nullptr, nullptr,
                        &SoundManager::waveCallbackFunc, this, rate > 0 ? 1.0 / rate : 0.0)) {

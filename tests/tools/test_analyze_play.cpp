@@ -81,6 +81,39 @@ TEST(AnalyzeToolPlay, RendersTheResynthesisAtItsPitchAndReportsPositionsAfterThe
     EXPECT_NEAR(lastPos, play["lastCursorSec"].toDouble(), 1e-3);
 }
 
+// The ends of the ranges play: the shortest and longest buffer, the lowest
+// and highest rate, the widest smoothing still give the whole second of the
+// recording and a finished run (a rate of 10 rendered nothing: its blocks
+// were longer than the inverse FFT).
+class AnalyzeToolPlayEnds : public ::testing::TestWithParam<std::vector<const char *>>
+{
+};
+
+TEST_P(AnalyzeToolPlayEnds, TheWholeRecordingSounds)
+{
+    const QString dir = makeTempDir("analyze-play-ends");
+    const QString wav = dir + "/a.wav";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "1.0", "sine", "440"}));
+    QStringList args{"--json", "--play", dir + "/p"};
+    for (const char *c : GetParam())
+        args << "--sound-config" << c;
+    const ToolRun r = analyze(args << wav, 120000);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject play = jsonOut(r)["play"].toObject();
+    EXPECT_TRUE(play["finished"].toBool());
+    EXPECT_EQ(play["endState"].toInt(), 0);
+    PcmAudio wave;
+    QString why;
+    ASSERT_TRUE(readPcmWave(dir + "/p-wave.wav", &wave, &why)) << why.toStdString();
+    EXPECT_GT(wave.frames(), wave.rate * 9 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, AnalyzeToolPlayEnds,
+    ::testing::Values(std::vector<const char *>{"waveOutBufLatMs=50", "waveOutIFFTRate=10", "waveOutPhaseCorrParam=0"},
+                      std::vector<const char *>{"waveOutBufLatMs=2000", "waveOutIFFTRate=1000",
+                                                "waveOutPhaseCorrParam=32"}));
+
 TEST(AnalyzeToolPlay, APrefixItCannotWriteExitsWithTwo)
 {
     const QString dir = makeTempDir("analyze-play-bad");
@@ -173,8 +206,22 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayFailure{"NoEquals", {"--sound-config", "waveOutLatMs"}, "needs KEY=VALUE"},
                       PlayFailure{"UnknownConfig", {"--sound-config", "latency=3"}, "unknown key 'latency'"},
                       PlayFailure{"ConfigNotANumber", {"--sound-config", "waveOutLatMs=x"}, "bad value 'x'"},
+                      // Values outside the program's ranges are refused before playing
+                      // (a smoothing width of 2^30 ended the program, a buffer of
+                      // 90,000,000 ms failed to allocate, a rate of 1,000,000 rendered
+                      // nothing and exited 0).
                       PlayFailure{"SynthRateZero", {"--sound-config", "waveOutIFFTRate=0"},
-                                  "Fehler: Ungültige Syntheserate."},
+                                  "bad value '0' for waveOutIFFTRate (10 to 1000)"},
+                      PlayFailure{"SynthRateHuge", {"--sound-config", "waveOutIFFTRate=1000000"},
+                                  "bad value '1000000' for waveOutIFFTRate"},
+                      PlayFailure{"SmoothingHuge", {"--sound-config", "waveOutPhaseCorrParam=1073741824"},
+                                  "bad value '1073741824' for waveOutPhaseCorrParam (0 to 32)"},
+                      PlayFailure{"BufferHuge", {"--sound-config", "waveOutBufLatMs=90000000"},
+                                  "bad value '90000000' for waveOutBufLatMs (50 to 2000)"},
+                      PlayFailure{"BufferNegative", {"--sound-config", "waveOutBufLatMs=-5"},
+                                  "bad value '-5' for waveOutBufLatMs"},
+                      PlayFailure{"TempoBeyondTheSpinBox", {"--sound-settings", "tempo=8.5"},
+                                  "bad value '8.5' for tempo"},
                       PlayFailure{"NegativeFrom", {"--play-from", "-1"}, "--play-from"}),
     [](const ::testing::TestParamInfo<PlayFailure> &i) { return std::string(i.param.name); });
 

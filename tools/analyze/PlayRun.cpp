@@ -100,7 +100,7 @@ bool PlayRun::parse(const QCommandLineParser &parser, QString *error)
             ok = parseFlag(value, m_settings.quantised);
         } else if (key == "tempo") {
             const double v = value.toDouble(&ok);
-            ok = ok && v > 0.0 && v < 1e6;
+            ok = ok && v >= SoundSettings::MIN_TEMPO_F && v <= SoundSettings::MAX_TEMPO_F;
             if (ok)
                 m_settings.tempoF = v;
         } else {
@@ -132,10 +132,17 @@ bool PlayRun::parse(const QCommandLineParser &parser, QString *error)
             *error = QString("marisco-analyze: --sound-config: unknown key '%1'").arg(key);
             return false;
         }
+        // The program's own ranges: a value it would bring into range on
+        // reading is refused here, so a run plays what was asked.
+        SoundManagConfig::Range range{};
+        SoundManagConfig::range(key, range);
         bool ok = false;
         const int v = value.toInt(&ok);
-        if (!ok) {
-            *error = QString("marisco-analyze: --sound-config: bad value '%1' for %2").arg(value, key);
+        if (!ok || v < range.min || v > range.max) {
+            *error = QString("marisco-analyze: --sound-config: bad value '%1' for %2 (%3 to %4)")
+                         .arg(value, key)
+                         .arg(range.min)
+                         .arg(range.max);
             return false;
         }
         *field = v;

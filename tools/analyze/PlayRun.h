@@ -36,13 +36,14 @@ public:
                                      "SEC"};
     const QCommandLineOption settingsOpt{
         "sound-settings",
-        "--play: a mix setting (repeatable): mixer=0..100, metronome=0|1, quantised=0|1, tempo=factor above 0. "
+        "--play: a mix setting (repeatable): mixer=0..100, metronome=0|1, quantised=0|1, tempo=0.01..8 (the factor). "
         "Starts from mixer 0 and the metronome off.",
         "KEY=VALUE"};
     const QCommandLineOption configOpt{
         "sound-config",
-        "--play: an output setting (repeatable): waveOutDev=TEXT, waveOutBufLatMs, waveOutIFFTRate, "
-        "waveOutPhaseCorrMode, waveOutPhaseCorrParam, waveOutLatMs, midiOutLatMs, recordBeatsLatMs=INTEGER.",
+        "--play: an output setting (repeatable): waveOutDev=TEXT, waveOutBufLatMs=50..2000, waveOutIFFTRate=10..1000, "
+        "waveOutPhaseCorrMode=0..2, waveOutPhaseCorrParam=0..32, waveOutLatMs=0..5000, midiOutLatMs=-1..5000, "
+        "recordBeatsLatMs=0..5000 (the program's ranges; a value outside is refused).",
         "KEY=VALUE"};
 
 private:
