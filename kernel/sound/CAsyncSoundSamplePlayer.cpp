@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr unsigned long STEP_MS = 10;
+constexpr double STEP_SEC = 0.010;
+// Note requests are made and served in sub-steps: a 10 ms grid alone would put a
+// note start up to 10 ms late on deciding and up to 10 ms more on serving.
+constexpr unsigned long SUB_STEP_MS = 2;
 constexpr int NOTE_OFF_VELOCITY = 80;
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -136,17 +139,21 @@ void CAsyncSoundSamplePlayer::run()
     connect(&player, &CSoundSamplePlayer::si_noteOff, this, &CAsyncSoundSamplePlayer::on_noteOff,
             Qt::DirectConnection);
     double lastNotifyTime = 0.0;
+    double lastFullStep = -1e300;
 
     for (;;) {
-        msleep(STEP_MS);
+        msleep(SUB_STEP_MS);
         double now = getTimeSec();
         const double stepStart = now;
+        const bool fullStep = now >= lastFullStep + STEP_SEC;
+        if (fullStep)
+            lastFullStep = now;
         int m;
         {
             Lock lock(mutex);
             m = m_mode;
             if (m == 1 || m == 2)
-                decideLocked(now, lastNotifyTime);
+                decideLocked(now, lastNotifyTime, fullStep);
         }
         emitDue(now, m, false);
 
@@ -170,7 +177,7 @@ void CAsyncSoundSamplePlayer::run()
     requests.clear();
 }
 
-void CAsyncSoundSamplePlayer::decideLocked(double now, double &lastNotifyTime)
+void CAsyncSoundSamplePlayer::decideLocked(double now, double &lastNotifyTime, bool fullStep)
 {
     double t = std::max(startTime + tempoFactor * (now - startClock), startTime);
     const double lo = std::max(loopStart, 0.0);
@@ -192,7 +199,7 @@ void CAsyncSoundSamplePlayer::decideLocked(double now, double &lastNotifyTime)
         if (list && !list->isEmpty() && list->lastKey() > r)
             allPassed = false;
     }
-    if (now >= lastNotifyTime + notifyInterval) {
+    if (fullStep && now >= lastNotifyTime + notifyInterval) {
         notifications.push_back(Notification{false, now + notifyDelay, t});
         lastNotifyTime = now;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ProgramClock.h"
+#include "Rounding.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void CSoundCapture::open(int channels, int sampleRate, int bufferBytesRequested)
     recorded.clear();
     consumedFrames = 0.0;
     lastClock = getTimeSec();
+    openClock = lastClock;
     opened = true;
     stopped = false;
 }
@@ -45,9 +47,17 @@ void CSoundCapture::close()
 void CSoundCapture::consume() const
 {
     const double now = getTimeSec();
-    const double written = double(recorded.size() / (2 * numChannels));
-    // Time without data to play passes in silence, as a device under-runs.
-    consumedFrames = std::min(written, consumedFrames + (now - lastClock) * rate);
+    const int frameBytes = 2 * numChannels;
+    double written = double(recorded.size() / frameBytes);
+    const double due = consumedFrames + (now - lastClock) * rate;
+    // Time without data to play passes in silence, as a device under-runs; the
+    // recording keeps that silence, so it stays level with the clock.
+    if (opened && !stopped && due >= written + 1.0) {
+        const qint64 gap = qint64(due - written);
+        recorded.append(QByteArray(int(std::min<qint64>(gap, 1 << 24)) * frameBytes, '\0'));
+        written = double(recorded.size() / frameBytes);
+    }
+    consumedFrames = std::min(written, due);
     lastClock = now;
 }
 
@@ -121,12 +131,31 @@ qint64 CSoundCapture::frames() const
     return recorded.size() / (2 * numChannels);
 }
 
-bool CSoundCapture::saveWave(const QString &fileName, QString *error) const
+double CSoundCapture::startClock() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return openClock;
+}
+
+qint64 CSoundCapture::frameAtClock(double clockSec) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return roundHalfAway64((clockSec - openClock) * rate);
+}
+
+bool CSoundCapture::saveWave(const QString &fileName, QString *error, qint64 firstFrame) const
 {
     QByteArray file;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        const quint32 dataBytes = quint32(recorded.size());
+        const int frameBytes = 2 * numChannels;
+        const qint64 total = recorded.size() / frameBytes;
+        // A head of silence is bounded by the recording itself (a wrong clock
+        // cannot make a huge file).
+        const qint64 first = std::clamp<qint64>(firstFrame, -total, total);
+        const QByteArray body = first >= 0 ? recorded.mid(int(first * frameBytes))
+                                           : QByteArray(int(-first * frameBytes), '\0') + recorded;
+        const quint32 dataBytes = quint32(body.size());
         file.reserve(int(44 + dataBytes));
         file.append("RIFF");
         appendLe(file, 36 + dataBytes, 4);
@@ -140,7 +169,7 @@ bool CSoundCapture::saveWave(const QString &fileName, QString *error) const
         appendLe(file, 16, 2);
         file.append("data");
         appendLe(file, dataBytes, 4);
-        file.append(recorded);
+        file.append(body);
     }
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(file) != file.size() || !f.flush()) {

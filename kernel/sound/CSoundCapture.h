@@ -2,7 +2,10 @@
 // An audio output that plays into memory: it takes frames at the format's rate
 // on the program clock, reports its buffer, free room and period as a device
 // does, and keeps every byte written since it was opened, so tests and the
-// analysis tool can see exactly what the mixer handed to the device.
+// analysis tool can see exactly what the mixer handed to the device. Where the
+// mixer falls behind, the device would play silence: the capture records that
+// silence, so frame n of the recording is the one heard n / rate seconds after
+// the capture was opened (startClock).
 //
 // The mixer opens and feeds it on its thread; the owner may read it, stop it
 // and save it from any thread (its own mutex guards it).
@@ -38,11 +41,17 @@ public:
 
     int channels() const;
     int sampleRate() const;
-    // Everything written since open, and its length in frames.
+    // Everything written since open (with the silence of under-runs), and its
+    // length in frames.
     QByteArray data() const;
     qint64 frames() const;
-    // The recording as a 16-bit PCM WAVE file; false with the reason.
-    bool saveWave(const QString &fileName, QString *error) const;
+    // Program clock (seconds) at which frame 0 is heard: the moment of open.
+    double startClock() const;
+    // The frame heard at a program-clock moment (may lie outside the recording).
+    qint64 frameAtClock(double clockSec) const;
+    // The recording as a 16-bit PCM WAVE file from firstFrame on (a negative
+    // first frame puts that much silence in front); false with the reason.
+    bool saveWave(const QString &fileName, QString *error, qint64 firstFrame = 0) const;
 
 private:
     // Frames played by now (at most those written); under the mutex.
@@ -57,7 +66,10 @@ private:
     int periodBytes = 0;
     bool opened = false;
     bool stopped = false;
-    QByteArray recorded;
+    // Mutable: the silence of an under-run is recorded as time passes, also
+    // while the state is only looked at.
+    mutable QByteArray recorded;
     mutable double consumedFrames = 0.0;
     mutable double lastClock = 0.0;
+    double openClock = 0.0;
 };

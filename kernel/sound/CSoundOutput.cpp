@@ -123,7 +123,16 @@ bool CSoundOutput::channelNeedsData(int key) const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     const Channel *c = findChannel(key);
-    return c && c->writePos - playPos < bufferFrames;
+    if (!c)
+        return false;
+    // The listener's position now, not as of the last mixer pass (up to 10 ms
+    // old): producers then write each block one latency ahead, evenly, instead
+    // of in bursts after each pass.
+    qint64 heard = playPos;
+    if (lastDevicePos >= 0)
+        heard = std::clamp(lastDevicePos + roundHalfAway64(rate * (getTimeSec() - lastDevicePosTime)), playPos,
+                           std::max(playPos, writtenPos));
+    return c->writePos - heard < bufferFrames;
 }
 
 void CSoundOutput::writeBufferData(int key, const std::vector<float> *left, const std::vector<float> *right)
@@ -191,6 +200,37 @@ int CSoundOutput::ringFrameCount() const
     return ringFrames;
 }
 
+double CSoundOutput::clockOfPosition(qint64 pos) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (lastDevicePos < 0)
+        return deviceOpenClock + double(pos) / rate;
+    return lastDevicePosTime + double(pos - lastDevicePos) / rate;
+}
+
+qint64 CSoundOutput::positionAtClock(double clockSec) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (lastDevicePos < 0)
+        return roundHalfAway64((clockSec - deviceOpenClock) * rate);
+    return lastDevicePos + roundHalfAway64((clockSec - lastDevicePosTime) * rate);
+}
+
+bool CSoundOutput::waitUntilPlaying(double timeoutSec) const
+{
+    const double end = getTimeSec() + timeoutSec;
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex);
+            if (lastDevicePos > 0)
+                return true;
+        }
+        if (getTimeSec() >= end)
+            return false;
+        QThread::msleep(1);
+    }
+}
+
 qint64 CSoundOutput::playPosition() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -229,6 +269,7 @@ bool CSoundOutput::openDevice()
     if (capture) {
         capture->open(channelCount, rate, bufferFrames * bytesPerFrame());
         device = capture;
+        deviceOpenClock = capture->startClock();
         return true;
     }
     if (!deviceInfoTaken || deviceName != cachedDeviceName)
@@ -276,6 +317,7 @@ bool CSoundOutput::openDevice()
         return false;
     }
     device = systemDevice.get();
+    deviceOpenClock = getTimeSec();
     return true;
 }
 

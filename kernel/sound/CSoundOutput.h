@@ -66,6 +66,16 @@ public:
     // the same vector given twice counts once, two vectors give their mean.
     void writeBufferData(int key, const std::vector<float> *left, const std::vector<float> *right);
 
+    // The program clock at which frame pos is heard, and the frame heard at a
+    // program-clock moment, by the latest estimate of the device's position
+    // (before the first pass: frame 0 at the moment the device opened).
+    double clockOfPosition(qint64 pos) const;
+    qint64 positionAtClock(double clockSec) const;
+    // Waits (at most timeoutSec) until the device plays what it was given, so
+    // the two conversions above follow the device; false on the timeout. Not on
+    // the output thread.
+    bool waitUntilPlaying(double timeoutSec) const;
+
     double latencySec() const;
     int sampleRate() const;
     bool isStereo() const;
@@ -119,6 +129,7 @@ private:
     qint64 writtenPos = 0;
     qint64 lastDevicePos = -1;
     double lastDevicePosTime = 0.0;
+    double deviceOpenClock = 0.0;
     std::vector<float> rings[2];
     std::atomic<int> running{0};
     std::atomic<int> startResult{0};

@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 
 #include "AnalyzeRun.h"
@@ -53,9 +56,10 @@ TEST(AnalyzeToolPlay, RendersTheResynthesisAtItsPitchAndReportsPositionsAfterThe
     // After the 0.2 s pre-roll, the middle of the 1.5 s tone.
     EXPECT_NEAR(soundtest::peakFrequency(x, 22050 / 2, 11025, 22050, 400.0, 480.0), 440.0, 1.0);
 
-    // One line per signal: clock seconds since the start, then what. The state
-    // goes to 1 at the start and back to 0 at the end; between them the position
-    // reports, each shown no earlier than the latency after its sample was due.
+    // One line per signal: seconds on the captures' time base (0: the sound at
+    // the cursor is heard), then what. The state goes to 1 at the start (before
+    // 0) and back to 0 at the end; between them the position reports, each shown
+    // no earlier than its sample is heard.
     QFile events(dir + "/p-events.txt");
     ASSERT_TRUE(events.open(QIODevice::ReadOnly | QIODevice::Text));
     QStringList lines = QString::fromUtf8(events.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -75,7 +79,7 @@ TEST(AnalyzeToolPlay, RendersTheResynthesisAtItsPitchAndReportsPositionsAfterThe
         EXPECT_EQ(f[1], "cursor");
         const double t = f[0].toDouble(), pos = f[2].toDouble();
         EXPECT_GT(pos, lastPos);
-        EXPECT_GE(t, pos - 0.005 + 0.2) << line.toStdString();
+        EXPECT_GE(t, pos - 0.005) << line.toStdString();
         lastPos = pos;
     }
     EXPECT_NEAR(lastPos, play["lastCursorSec"].toDouble(), 1e-3);
@@ -126,8 +130,8 @@ TEST(AnalyzeToolPlay, PlaysTheNotesAndTheMetronomeAligned)
         EXPECT_EQ(f[2], "0");
         // C4 E4 G4 C5 A4 F4 D4.
         EXPECT_TRUE(QStringList({"60", "64", "67", "72", "69", "65", "62"}).contains(f[3])) << line.toStdString();
-        // Heard after the latency, not before its start in the recording.
-        EXPECT_GE(f[0].toDouble() + 0.01, f[5].toDouble() + 0.2) << line.toStdString();
+        // Reported when heard, not before the tone is heard in the recording.
+        EXPECT_GE(f[0].toDouble() + 0.01, f[5].toDouble()) << line.toStdString();
     }
     EXPECT_EQ(ons, play["noteOns"].toInt());
 
@@ -137,6 +141,113 @@ TEST(AnalyzeToolPlay, PlaysTheNotesAndTheMetronomeAligned)
     EXPECT_GT(countStrikes(notes.mono(), notes.rate, 0.01), 3);
     ASSERT_TRUE(readPcmWave(dir + "/p-wave.wav", &wave, &why)) << why.toStdString();
     EXPECT_GT(wave.frames(), wave.rate * 2);
+}
+
+// Levels of a recording in 2 ms hops (the RMS of 4 ms from each hop on).
+std::vector<double> hopLevels(const std::vector<double> &x, int rate)
+{
+    const int hop = std::max(1, rate / 500);
+    std::vector<double> levels;
+    for (int i = 0; i + 2 * hop <= int(x.size()); i += hop)
+        levels.push_back(soundtest::rms(x, i, 2 * hop));
+    return levels;
+}
+
+// Where the sound near expectSec rises to half of its peak of the 150 ms after:
+// the onset as an energy rise, in seconds; -1 when nothing sounds there. The
+// search starts 60 ms before, past the tail of a note half a second earlier.
+double riseNear(const std::vector<double> &levels, double expectSec)
+{
+    const double hopSec = 0.002;
+    const int from = std::max(0, int(std::lround((expectSec - 0.06) / hopSec)));
+    const int to = std::min(int(levels.size()), int(std::lround((expectSec + 0.15) / hopSec)));
+    double peak = 0.0;
+    for (int i = from; i < to; ++i)
+        peak = std::max(peak, levels[size_t(i)]);
+    if (peak < 1e-3)
+        return -1.0;
+    for (int i = from; i < to; ++i)
+        if (levels[size_t(i)] >= 0.5 * peak)
+            return i * hopSec;
+    return -1.0;
+}
+
+struct PluckRun
+{
+    std::vector<double> waveOnsets, noteOnsets;
+    // The "on" lines: seconds, pitch, the tone's time.
+    std::vector<std::array<double, 3>> ons;
+};
+
+// Plucks at known moments (different pitches) through --play with the notes at
+// mixer 50 and the metronome on: the recording's onsets lie at their moments in
+// the wave capture, each recognised note starts with the recording's onset in
+// the notes capture, and a second run gives the same offsets.
+TEST(AnalyzeToolPlay, BothCapturesKeepTheRecordingsTimeAndTheNotesSoundWithIt)
+{
+    const QString dir = makeTempDir("analyze-play-plucks");
+    const std::vector<double> times{0.5, 1.0, 1.75, 2.5};
+    const QStringList notes{"C4", "G4", "E4", "C5"};
+    const std::vector<int> pitches{60, 67, 64, 72};
+    QStringList parts;
+    for (size_t i = 0; i < times.size(); ++i) {
+        const QString part = dir + QString("/p%1.wav").arg(i);
+        ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", part, "synth", "0.3", "pluck",
+                                    notes[int(i)], "pad", QString::number(times[i]), QString::number(3.2 - times[i])}));
+        parts << part;
+    }
+    const QString wav = dir + "/plucks.wav";
+    ASSERT_TRUE(runTool("sox", QStringList{"-m"} + parts + QStringList{wav, "norm", "-3"}));
+
+    auto play = [&](const QString &prefix, PluckRun &run) {
+        const ToolRun r = analyze({"--json", "--play", prefix, "--sound-settings", "mixer=50", "--sound-settings",
+                                   "metronome=1", wav},
+                                  120000);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonObject o = jsonOut(r)["play"].toObject();
+        EXPECT_TRUE(o["notesAligned"].toBool());
+        PcmAudio w, n;
+        QString why;
+        ASSERT_TRUE(readPcmWave(prefix + "-wave.wav", &w, &why)) << why.toStdString();
+        ASSERT_TRUE(readPcmWave(prefix + "-notes.wav", &n, &why)) << why.toStdString();
+        const std::vector<double> wl = hopLevels(w.mono(), w.rate), nl = hopLevels(n.mono(), n.rate);
+        for (double t : times) {
+            run.waveOnsets.push_back(riseNear(wl, t));
+            run.noteOnsets.push_back(riseNear(nl, t));
+        }
+        QFile events(prefix + "-events.txt");
+        ASSERT_TRUE(events.open(QIODevice::ReadOnly | QIODevice::Text));
+        for (const QString &line : QString::fromUtf8(events.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(' ');
+            if (f.value(1) == "on")
+                run.ons.push_back({f[0].toDouble(), f[3].toDouble(), f[5].toDouble()});
+        }
+    };
+    PluckRun first, second;
+    play(dir + "/one", first);
+    play(dir + "/two", second);
+    if (HasFatalFailure())
+        return;
+
+    for (size_t i = 0; i < times.size(); ++i) {
+        const double t = times[i];
+        SCOPED_TRACE(QString("pluck at %1 s").arg(t).toStdString());
+        // The recording where it is in the recording; the note with it.
+        EXPECT_NEAR(first.waveOnsets[i], t, 0.005);
+        EXPECT_NEAR(first.noteOnsets[i], first.waveOnsets[i], 0.010);
+        // The same on every run.
+        EXPECT_NEAR(second.waveOnsets[i], first.waveOnsets[i], 0.003);
+        EXPECT_NEAR(second.noteOnsets[i], first.noteOnsets[i], 0.003);
+        // Its note: the pitch, the tone's time as heard, reported when heard.
+        bool found = false;
+        for (const auto &on : first.ons)
+            if (int(on[1]) == pitches[i] && std::abs(on[2] - t) < 0.1) {
+                found = true;
+                EXPECT_NEAR(on[2], t, 0.010);
+                EXPECT_NEAR(on[0], t, 0.010);
+            }
+        EXPECT_TRUE(found) << "no note " << pitches[i];
+    }
 }
 
 struct PlayFailure
