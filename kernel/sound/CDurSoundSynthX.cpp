@@ -102,13 +102,14 @@ double CDurSoundSynthX::playAuto(int startSample, double tempo, int loopFirst, i
         return clock;
     const double delay = std::max(0.0, notifyDelaySec);
     // The start sample's block: the first block boundary at or after the place
-    // heard at clock + delay. Blocks follow each other from the channel's write
-    // position, so its grid is known before the synthesiser writes.
+    // heard at clock + delay, and not the one the synthesiser may be writing
+    // now (the scheduler queues it in its next step). Blocks follow each other
+    // from the channel's write position, so their grid is known in advance.
     const int rate = output->sampleRate();
     const int blockLen = std::max(1, int(std::lround(double(rate) / synthRate)));
     const qint64 target = output->positionAtClock(clock + delay);
-    const qint64 next = output->channelWritePos(channelKey);
-    const qint64 startPos = target <= next ? next : next + (target - next + blockLen - 1) / blockLen * blockLen;
+    const qint64 first = output->channelWritePos(channelKey) + blockLen;
+    const qint64 startPos = target <= first ? first : first + (target - first + blockLen - 1) / blockLen * blockLen;
     const double aligned = output->clockOfPosition(startPos) - delay;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
