@@ -277,6 +277,11 @@ int main(int argc, char **argv)
     const QCommandLineOption scoreInfoOpt("score-info", "Print what a score file holds as JSON (no recording).",
                                           "FILE");
     parser.addOption(scoreInfoOpt);
+    // Taken before this parser runs (runScorePdf); listed so that --help names it.
+    parser.addOption(QCommandLineOption("score-pdf",
+                                        "Lay out a score file as PDF: --score-pdf IN.vltx [page options] OUT.pdf "
+                                        "(no recording).",
+                                        "IN.vltx"));
     ResearchRun researchRun;
     researchRun.addTo(parser);
     parser.process(ProjectRun::withoutModuleDir(app.arguments()));

@@ -10,12 +10,17 @@
 
 namespace {
 
-int usage(const QString &problem)
+QString usageText()
 {
-    QString text = problem + "\nusage: marisco-probe SUBCOMMAND [ARGUMENTS]\n";
+    QString text = "usage: marisco-probe SUBCOMMAND [ARGUMENTS]\n";
     for (const ProbeCommand &c : probeCommands())
         text += QString("  %1 %2\n      %3\n").arg(c.name, c.arguments, c.summary);
-    fputs(text.toLocal8Bit().constData(), stderr);
+    return text;
+}
+
+int usage(const QString &problem)
+{
+    fputs((problem + "\n" + usageText()).toLocal8Bit().constData(), stderr);
     return 2;
 }
 
@@ -25,6 +30,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 2 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        fputs(usageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     if (argc > 1) {
         const ProbeCommand *own = findProbeCommand(QString::fromLocal8Bit(argv[1]));
         if (own && own->makesApplication) {
