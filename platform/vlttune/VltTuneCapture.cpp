@@ -112,17 +112,17 @@ void Capture::writeHeader(qint64 frames)
 
 void Capture::noteOn(int channel, int key, int velocity, double cents)
 {
-    post(Event{Event::NoteOn, channel, key, velocity, cents, 0.0});
+    post(Event{Event::NoteOn, channel, key, velocity, cents, {}});
 }
 
 void Capture::noteOff(int channel, int key)
 {
-    post(Event{Event::NoteOff, channel, key, 0, 0.0, 0.0});
+    post(Event{Event::NoteOff, channel, key, 0, 0.0, {}});
 }
 
 void Capture::allNotesOff(int channel)
 {
-    post(Event{Event::AllNotesOff, channel, 0, 0, 0.0, 0.0});
+    post(Event{Event::AllNotesOff, channel, 0, 0, 0.0, {}});
 }
 
 void Capture::setOrigin(std::chrono::steady_clock::time_point origin)
