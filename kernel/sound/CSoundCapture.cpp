@@ -31,6 +31,7 @@ void CSoundCapture::open(int channels, int sampleRate, int bufferBytesRequested)
     const int period = requestedPeriodFrames > 0 ? requestedPeriodFrames : std::max(1, bufferFrames / 4);
     periodBytes = std::min(period, bufferFrames) * bytesPerFrame;
     recorded.clear();
+    gaps.clear();
     consumedFrames = 0.0;
     lastClock = getTimeSec();
     openClock = lastClock;
@@ -47,15 +48,20 @@ void CSoundCapture::close()
 void CSoundCapture::consume() const
 {
     const double now = getTimeSec();
-    const int frameBytes = 2 * numChannels;
-    double written = double(recorded.size() / frameBytes);
+    const qint64 dataFrames = recorded.size() / (2 * numChannels);
+    double written = double(dataFrames);
+    for (const auto &g : gaps)
+        written += double(g.second);
     const double due = consumedFrames + (now - lastClock) * rate;
     // Time without data to play passes in silence, as a device under-runs; the
-    // recording keeps that silence, so it stays level with the clock.
+    // gap is noted, so what was heard stays level with the clock.
     if (opened && !stopped && due >= written + 1.0) {
         const qint64 gap = qint64(due - written);
-        recorded.append(QByteArray(int(std::min<qint64>(gap, 1 << 24)) * frameBytes, '\0'));
-        written = double(recorded.size() / frameBytes);
+        if (!gaps.empty() && gaps.back().first == dataFrames)
+            gaps.back().second += gap;
+        else
+            gaps.emplace_back(dataFrames, gap);
+        written += double(gap);
     }
     consumedFrames = std::min(written, due);
     lastClock = now;
@@ -80,7 +86,10 @@ int CSoundCapture::bytesFree() const
     if (!opened || stopped)
         return 0;
     consume();
-    const qint64 queuedFrames = recorded.size() / (2 * numChannels) - qint64(std::floor(consumedFrames));
+    qint64 heard = recorded.size() / (2 * numChannels);
+    for (const auto &g : gaps)
+        heard += g.second;
+    const qint64 queuedFrames = heard - qint64(std::floor(consumedFrames));
     return int(std::max<qint64>(0, bufferBytes - queuedFrames * 2 * numChannels));
 }
 
@@ -131,6 +140,30 @@ qint64 CSoundCapture::frames() const
     return recorded.size() / (2 * numChannels);
 }
 
+QByteArray CSoundCapture::heardData() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const int frameBytes = 2 * numChannels;
+    QByteArray out;
+    qint64 from = 0;
+    for (const auto &g : gaps) {
+        out.append(recorded.mid(int(from * frameBytes), int((g.first - from) * frameBytes)));
+        out.append(QByteArray(int(std::min<qint64>(g.second, 1 << 26) * frameBytes), '\0'));
+        from = g.first;
+    }
+    out.append(recorded.mid(int(from * frameBytes)));
+    return out;
+}
+
+qint64 CSoundCapture::heardFrames() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    qint64 n = recorded.size() / (2 * numChannels);
+    for (const auto &g : gaps)
+        n += g.second;
+    return n;
+}
+
 double CSoundCapture::startClock() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -145,16 +178,17 @@ qint64 CSoundCapture::frameAtClock(double clockSec) const
 
 bool CSoundCapture::saveWave(const QString &fileName, QString *error, qint64 firstFrame) const
 {
+    const QByteArray heard = heardData();
     QByteArray file;
     {
         std::lock_guard<std::mutex> lock(mutex);
         const int frameBytes = 2 * numChannels;
-        const qint64 total = recorded.size() / frameBytes;
+        const qint64 total = heard.size() / frameBytes;
         // A head of silence is bounded by the recording itself (a wrong clock
         // cannot make a huge file).
         const qint64 first = std::clamp<qint64>(firstFrame, -total, total);
-        const QByteArray body = first >= 0 ? recorded.mid(int(first * frameBytes))
-                                           : QByteArray(int(-first * frameBytes), '\0') + recorded;
+        const QByteArray body = first >= 0 ? heard.mid(int(first * frameBytes))
+                                           : QByteArray(int(-first * frameBytes), '\0') + heard;
         const quint32 dataBytes = quint32(body.size());
         file.reserve(int(44 + dataBytes));
         file.append("RIFF");

@@ -3,9 +3,9 @@
 // on the program clock, reports its buffer, free room and period as a device
 // does, and keeps every byte written since it was opened, so tests and the
 // analysis tool can see exactly what the mixer handed to the device. Where the
-// mixer falls behind, the device would play silence: the capture records that
-// silence, so frame n of the recording is the one heard n / rate seconds after
-// the capture was opened (startClock).
+// mixer falls behind, the device would play silence: the capture notes where and
+// how long, so that what was heard can be rebuilt, frame n of it heard n / rate
+// seconds after the capture was opened (startClock).
 //
 // The mixer opens and feeds it on its thread; the owner may read it, stop it
 // and save it from any thread (its own mutex guards it).
@@ -14,6 +14,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "kernel/sound/CSoundDevice.h"
 
@@ -41,15 +43,18 @@ public:
 
     int channels() const;
     int sampleRate() const;
-    // Everything written since open (with the silence of under-runs), and its
-    // length in frames.
+    // Everything written since open, and its length in frames.
     QByteArray data() const;
     qint64 frames() const;
+    // What was heard: the data with the silence of the under-runs where they
+    // happened, and its length in frames.
+    QByteArray heardData() const;
+    qint64 heardFrames() const;
     // Program clock (seconds) at which frame 0 is heard: the moment of open.
     double startClock() const;
-    // The frame heard at a program-clock moment (may lie outside the recording).
+    // The frame of what was heard at a program-clock moment (may lie outside).
     qint64 frameAtClock(double clockSec) const;
-    // The recording as a 16-bit PCM WAVE file from firstFrame on (a negative
+    // What was heard as a 16-bit PCM WAVE file from firstFrame on (a negative
     // first frame puts that much silence in front); false with the reason.
     bool saveWave(const QString &fileName, QString *error, qint64 firstFrame = 0) const;
 
@@ -66,9 +71,10 @@ private:
     int periodBytes = 0;
     bool opened = false;
     bool stopped = false;
-    // Mutable: the silence of an under-run is recorded as time passes, also
-    // while the state is only looked at.
-    mutable QByteArray recorded;
+    QByteArray recorded;
+    // Under-runs: (frames of data written before, silent frames), in order.
+    // Mutable: they are noted as time passes, also while the state is looked at.
+    mutable std::vector<std::pair<qint64, qint64>> gaps;
     mutable double consumedFrames = 0.0;
     mutable double lastClock = 0.0;
     double openClock = 0.0;

@@ -365,7 +365,9 @@ void CSoundOutput::mixerPass()
     const int bpf = bytesPerFrame();
     const qint64 queued = (device->bufferSize() - device->bytesFree()) / bpf;
     const qint64 devicePos = std::clamp<qint64>(writtenPos - queued, 0, writtenPos);
-    if (devicePos != lastDevicePos) {
+    // A device with nothing queued does not advance: its position is not
+    // extrapolated past what it was given.
+    if (devicePos != lastDevicePos || queued == 0) {
         lastDevicePos = devicePos;
         lastDevicePosTime = now;
     }

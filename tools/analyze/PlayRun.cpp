@@ -269,7 +269,8 @@ bool PlayRun::run(SoundManager &manager, QJsonObject &json, QString *error)
 
     json["sampleRate"] = capture.sampleRate();
     json["channels"] = capture.channels();
-    json["frames"] = double(capture.frames() - std::clamp(waveHead, -capture.frames(), capture.frames()));
+    const qint64 heard = capture.heardFrames();
+    json["frames"] = double(heard - std::clamp(waveHead, -heard, heard));
     // Seconds of the mixer's output before the captures' frame 0 (the start and
     // the latency), cut from the wave capture; and whether the module's capture
     // was laid on the same frame 0.
