@@ -214,8 +214,9 @@ struct PluckRun
 // with the notes at mixer 50 and the metronome on. Both captures keep the
 // recording's time: the held tone ends where it ends in the recording, within
 // 5 ms (a pluck's attack, which the resynthesis spreads over its 93 ms window,
-// rises up to 15 ms early but never late); each recognised note starts within
-// 10 ms of the recording's own onset; a second run gives the same offsets.
+// rises up to 15 ms early but never late); each recognised note starts where
+// its tone is heard, its frame's window centre (which recognition puts up to
+// 30 ms before a pluck's attack); a second run gives the same offsets.
 TEST(AnalyzeToolPlay, BothCapturesKeepTheRecordingsTimeAndTheNotesSoundWithIt)
 {
     const QString dir = makeTempDir("analyze-play-plucks");
