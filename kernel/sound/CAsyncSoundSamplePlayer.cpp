@@ -12,8 +12,12 @@ namespace {
 
 constexpr double STEP_SEC = 0.010;
 // Note requests are made and served in sub-steps: a 10 ms grid alone would put a
-// note start up to 10 ms late on deciding and up to 10 ms more on serving.
-constexpr unsigned long SUB_STEP_MS = 2;
+// note start up to 10 ms late on deciding and up to 10 ms more on serving. Each
+// sub-step decides the moment half a sub-step ahead and serves the requests due
+// within half a sub-step, so a note starts within about 2.5 ms of its moment.
+// (Every wake-up costs; 5 ms keeps them at 200 a second.)
+constexpr unsigned long SUB_STEP_MS = 5;
+constexpr double HALF_SUB_STEP_SEC = 0.0025;
 constexpr int NOTE_OFF_VELOCITY = 80;
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -167,7 +171,7 @@ void CAsyncSoundSamplePlayer::run()
             cb = callback;
         }
         now = getTimeSec();
-        serveRequests(player, now, ud, cb);
+        serveRequests(player, now + HALF_SUB_STEP_SEC, ud, cb);
         addStepTime(getTimeSec() - stepStart);
     }
 
@@ -188,7 +192,12 @@ void CAsyncSoundSamplePlayer::decideLocked(double now, double &lastNotifyTime, b
             rem += len;
         t = lo + rem;
     }
-    const double r = tempoMap ? tempoMap->timeToRhythmT(t) : t;
+    // The notes are those of half a sub-step ahead (see SUB_STEP_MS); the
+    // position reported is the moment itself.
+    double tNotes = t + tempoFactor * HALF_SUB_STEP_SEC;
+    if (loopEnd > lo)
+        tNotes = std::min(tNotes, loopEnd);
+    const double r = tempoMap ? tempoMap->timeToRhythmT(tNotes) : tNotes;
     bool allPassed = true;
     for (int i = 0; i < voiceHandles.size(); ++i) {
         if (voiceHandles[i] < 0)

@@ -1,7 +1,7 @@
 #pragma once
 // The note sequencer: a high-priority thread that every 10 ms decides, per voice, at
 // which musical moment playback stands (automatic play; the note sets are looked at
-// in sub-steps of 2 ms between, so a note starts within a few milliseconds of its
+// in sub-steps of 5 ms between, so a note starts within a few milliseconds of its
 // moment rather than up to two steps late) or takes explicit requests
 // (sample mode: the cursor a user moves), asks a callback which notes sound there,
 // and hands the answer to a CSoundSamplePlayer, which sends the differences to the

@@ -290,7 +290,10 @@ void CDurSoundSynth::run()
     while (!stopRequested.load()) {
         while (!stopRequested.load() && output->channelNeedsData(channelKey))
             synthesizeBlock(true, false);
-        QThread::msleep(1);
+        // Asleep until the next block is due (at most 20 ms, so a stop is seen
+        // soon): polling every millisecond costs more than the synthesis.
+        const double waitSec = output->channelNeedsDataInSec(channelKey);
+        QThread::usleep((unsigned long)(std::clamp(waitSec, 0.001, 0.020) * 1e6));
     }
     releaseBuffers();
     isRunningFlag = false;

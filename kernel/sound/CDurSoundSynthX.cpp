@@ -9,6 +9,13 @@
 #include "kernel/sound/CDurSoundSynth.h"
 #include "kernel/sound/CSoundOutput.h"
 
+namespace {
+// The scheduler's step. Automatic play queues its samples ahead by their places
+// in the output, so the step decides only how soon a request or a stop is seen;
+// each wake-up costs, and 10 ms halves them against 5.
+constexpr unsigned long STEP_MS = 10;
+} // namespace
+
 CDurSoundSynthX::CDurSoundSynthX() = default;
 
 CDurSoundSynthX::~CDurSoundSynthX()
@@ -123,7 +130,6 @@ double CDurSoundSynthX::playAuto(int startSample, double tempo, int loopFirst, i
         autoStartPos = startPos;
         blockFrames = blockLen;
         nextQueuePos = startPos;
-        lastQueued = INT_MIN;
         queueReset = true;
         lastNotified = -1;
         lastNotifyTime = -1e300;
@@ -232,12 +238,15 @@ void CDurSoundSynthX::queueAhead(CDurSoundSynth &synth, std::deque<Notification>
             if (queueReset) {
                 synth.clearQueue();
                 queueReset = false;
+                lastQueued = INT_MIN;
             }
             // Places the synthesiser has passed already (a stalled machine) are
             // skipped, on the grid of the start's block.
             if (nextQueuePos < next && next > autoStartPos)
                 nextQueuePos = autoStartPos + (next - autoStartPos + blockFrames - 1) / blockFrames * blockFrames;
-            const qint64 horizon = next + std::max<qint64>(2 * qint64(blockFrames), qint64(0.03 * double(rate)));
+            // Ahead by more than a step of this thread (10 ms) and the block
+            // the synthesiser may write meanwhile.
+            const qint64 horizon = next + std::max<qint64>(2 * qint64(blockFrames), qint64(0.04 * double(rate)));
             if (nextQueuePos > horizon)
                 return;
             pos = nextQueuePos;
@@ -364,6 +373,6 @@ void CDurSoundSynthX::run()
                 synth->changeSamples(s0, nullptr, s1);
             }
         }
-        QThread::msleep(5);
+        QThread::msleep(STEP_MS);
     }
 }

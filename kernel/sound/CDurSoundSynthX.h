@@ -1,5 +1,5 @@
 #pragma once
-// The scheduler of the spectral resynthesis. Every 5 ms it decides which
+// The scheduler of the spectral resynthesis. Every 10 ms it decides which
 // spectrum sample should sound: in automatic play for each coming block of the
 // output, by the block's place in the output (the start sample's block is heard
 // notifyDelay after the start clock, each later block its length later, at the
@@ -126,7 +126,8 @@ private:
     double notifyDelay = 0.0;
     // Automatic play: the output position of the start sample's block, the
     // block length in frames, the next block position to queue, the last
-    // sample queued, and whether the synthesiser's queue must be emptied first.
+    // sample queued (scheduler thread only), and whether the synthesiser's
+    // queue must be emptied first.
     qint64 autoStartPos = 0;
     int blockFrames = 1;
     qint64 nextQueuePos = 0;

@@ -119,20 +119,31 @@ qint64 CSoundOutput::channelWritePos(int key) const
     return c ? c->writePos : writtenPos;
 }
 
+qint64 CSoundOutput::heardNow() const
+{
+    // The listener's position now, not as of the last mixer pass (up to 10 ms
+    // old): producers then write each block one latency ahead, evenly, instead
+    // of in bursts after each pass.
+    if (lastDevicePos < 0)
+        return playPos;
+    return std::clamp(lastDevicePos + roundHalfAway64(rate * (getTimeSec() - lastDevicePosTime)), playPos,
+                      std::max(playPos, writtenPos));
+}
+
 bool CSoundOutput::channelNeedsData(int key) const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     const Channel *c = findChannel(key);
+    return c && c->writePos - heardNow() < bufferFrames;
+}
+
+double CSoundOutput::channelNeedsDataInSec(int key) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    const Channel *c = findChannel(key);
     if (!c)
-        return false;
-    // The listener's position now, not as of the last mixer pass (up to 10 ms
-    // old): producers then write each block one latency ahead, evenly, instead
-    // of in bursts after each pass.
-    qint64 heard = playPos;
-    if (lastDevicePos >= 0)
-        heard = std::clamp(lastDevicePos + roundHalfAway64(rate * (getTimeSec() - lastDevicePosTime)), playPos,
-                           std::max(playPos, writtenPos));
-    return c->writePos - heard < bufferFrames;
+        return 0.01;
+    return std::max<qint64>(0, c->writePos - heardNow() - bufferFrames + 1) / double(rate);
 }
 
 void CSoundOutput::writeBufferData(int key, const std::vector<float> *left, const std::vector<float> *right)

@@ -61,6 +61,9 @@ public:
     // Producers: true while the channel is less than one latency ahead of the
     // listener; false for an unknown key.
     bool channelNeedsData(int key) const;
+    // Producers: seconds until the channel needs data (0 when it does now), so a
+    // producer can sleep that long instead of polling; 0.01 for an unknown key.
+    double channelNeedsDataInSec(int key) const;
     // Producers: adds a block (either side may be absent, not both; equal
     // lengths) at the channel's write position and advances it. In mono output
     // the same vector given twice counts once, two vectors give their mean.
@@ -114,6 +117,8 @@ private:
         qint64 writePos;
     };
 
+    // The frame heard now by the latest device position; under the mutex.
+    qint64 heardNow() const;
     Channel *findChannel(int key);
     const Channel *findChannel(int key) const;
     int bytesPerFrame() const { return stereo ? 4 : 2; }

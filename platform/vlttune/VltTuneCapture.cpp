@@ -235,7 +235,9 @@ void Capture::run()
             applyEvents(Clock::now() + std::chrono::seconds(1), scratch);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Events land at their place whenever the thread renders: waking every
+        // 20 ms costs far less than every millisecond.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

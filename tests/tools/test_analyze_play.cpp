@@ -291,7 +291,7 @@ TEST(AnalyzeToolPlay, BothCapturesKeepTheRecordingsTimeAndTheNotesSoundWithIt)
                     1000 * (first.waveOnsets[i] - t), 1000 * (first.noteOnsets[i] - t),
                     1000 * (second.waveOnsets[i] - t), 1000 * (second.noteOnsets[i] - t));
         // The same on every run: the wave to the sample; the notes as the
-        // sequencer's thread gets to play them (steps of 2 ms, later on a
+        // sequencer's thread gets to play them (steps of 5 ms, later on a
         // loaded machine).
         EXPECT_NEAR(second.waveOnsets[i], first.waveOnsets[i], 0.002);
         EXPECT_NEAR(second.noteOnsets[i], first.noteOnsets[i], 0.010);

@@ -235,7 +235,7 @@ bool PlayRun::run(SoundManager &manager, QJsonObject &json, QString *error)
         const double deadline = getTimeSec() + (manager.totalDur() - startSec) / m_settings.tempoF + 5.0;
         while (manager.soundState() != SoundManager::SoundStop && getTimeSec() < deadline) {
             QCoreApplication::processEvents();
-            QThread::msleep(5);
+            QThread::msleep(20);
         }
         finished = manager.soundState() == SoundManager::SoundStop;
     }
