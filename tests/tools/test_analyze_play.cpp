@@ -296,8 +296,9 @@ TEST(AnalyzeToolPlay, BothCapturesKeepTheRecordingsTimeAndTheNotesSoundWithIt)
         EXPECT_NEAR(second.waveOnsets[i], first.waveOnsets[i], 0.002);
         EXPECT_NEAR(second.noteOnsets[i], first.noteOnsets[i], 0.010);
         // Its note: the pitch; the tone's time as heard (its frame's window
-        // centre, which recognition puts up to 20 ms before the attack);
-        // reported when it is heard.
+        // centre, which recognition puts up to 30 ms before a pluck's attack);
+        // reported when it is heard. The sequencer plays a note within half its
+        // sub-step (2.5 ms) of that time, later when its thread is held up.
         bool found = false;
         for (const auto &on : first.ons)
             if (int(on[1]) == pitches[i] && std::abs(on[2] - t) < 0.1) {
@@ -305,10 +306,10 @@ TEST(AnalyzeToolPlay, BothCapturesKeepTheRecordingsTimeAndTheNotesSoundWithIt)
                 std::printf("  its tone heard from %.4f s (%+.1f ms), reported at %+.1f ms\n", on[2],
                             1000 * (on[2] - t), 1000 * (on[0] - on[2]));
                 EXPECT_NEAR(on[2], t, 0.030);
-                EXPECT_GE(on[0], on[2] - 0.001);
+                EXPECT_GE(on[0], on[2] - 0.003);
                 EXPECT_LE(on[0], on[2] + 0.015);
-                // The note sounds where its tone is heard.
-                EXPECT_GE(first.noteOnsets[i], on[2] - 0.002);
+                // The note sounds where its tone is heard (to the 2 ms hops).
+                EXPECT_GE(first.noteOnsets[i], on[2] - 0.005);
                 EXPECT_LE(first.noteOnsets[i], on[2] + 0.015);
             }
         EXPECT_TRUE(found) << "no note " << pitches[i];
