@@ -44,7 +44,7 @@ struct ConfigPlaybackPageForm
         page->resize(214, 198);
         auto *top = new QVBoxLayout(page);
 
-        auto *grpWave = new QGroupBox(trPage("Vorspiel des Oiginals"), page);
+        auto *grpWave = new QGroupBox(trPage("Vorspiel des Originals"), page);
         grpWave->setObjectName(QStringLiteral("grpWave"));
         auto *waveLayout = new QVBoxLayout(grpWave);
         label = new QLabel(trPage("&Gerät:"), grpWave);

@@ -184,7 +184,8 @@ void MainWindow::updateTitle()
     AbstractDoc *doc = m_parts.docManager ? m_parts.docManager->currDoc() : nullptr;
     if (doc) {
         // The title first: a modified mark needs its "[*]".
-        setWindowTitle(doc->displayName() + QStringLiteral(" [*] - ") + APP_NAME_VERSION);
+        // The mark sits on the name, so an unmodified title has one space before the dash.
+        setWindowTitle(doc->displayName() + QStringLiteral("[*] - ") + APP_NAME_VERSION);
         setWindowModified(doc->isModified());
     } else {
         setWindowTitle(APP_NAME_VERSION);

@@ -57,18 +57,21 @@ sceneNotelines::MiddleCMark sceneNotelines::middleCMark(int code, int spacing, i
     const int form = code & 7;
     const int line = (code >> 3) & 7;
     const int octave = (code >> 6) & 3;
-    int l = 2 * line + kMiddleCOffset[form] + 7 * octave - 7;
+    // Where the clef writes the c' that sounds: an octave-up clef (octave field 0)
+    // writes it an octave lower on the staff, an octave-down clef (2) higher.
+    int l = 2 * line + kMiddleCOffset[form] - 7 * octave + 7;
     int n = 1;
-    // Fold the note by whole octaves into the range the preview shows.
+    // Fold the note by whole octaves into the range the preview shows; the label
+    // then names the C that sounds there (lower on the staff is lower in pitch).
     if (l < -2) {
         const int k = (-3 - l) / 7 + 1;
         l += 7 * k;
-        n += k;
+        n -= k;
     }
     if (l > 10) {
         const int k = (l - 11) / 7 + 1;
         l -= 7 * k;
-        n -= k;
+        n += k;
     }
     mark.step = l;
     mark.octaveNumber = n;

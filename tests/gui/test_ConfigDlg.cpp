@@ -705,7 +705,7 @@ TEST_F(ConfigPlaybackPageTest, FormTexts)
     QStringList groups;
     for (auto *g : page.findChildren<QGroupBox *>())
         groups << g->title();
-    EXPECT_EQ(groups, (QStringList{"Vorspiel des Oiginals", "Vorspiel der Erkennung"}));
+    EXPECT_EQ(groups, (QStringList{"Vorspiel des Originals", "Vorspiel der Erkennung"}));
 }
 
 TEST_F(ConfigPlaybackPageTest, TheListHoldsTheDefaultTheSystemsDevicesAndAVanishedOne)

@@ -272,17 +272,18 @@ TEST(MainWindow, TitleFollowsTheCurrentDocument)
 
     AbstractDoc *doc = kernel.docManager()->openDoc(wav);
     ASSERT_TRUE(doc) << kernel.docManager()->lastError().toStdString();
-    const QString title = doc->displayName() + " [*] - Veltrano Marisco 1";
+    const QString title = doc->displayName() + "[*] - Veltrano Marisco 1";
     EXPECT_EQ(w.windowTitle(), title);
+    EXPECT_EQ(effectiveWindowTitle(&w), doc->displayName() + " - Veltrano Marisco 1");
     EXPECT_EQ(w.isWindowModified(), doc->isModified());
     doc->setModified(true);
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_EQ(effectiveWindowTitle(&w), doc->displayName() + " * - Veltrano Marisco 1");
+    EXPECT_EQ(effectiveWindowTitle(&w), doc->displayName() + "* - Veltrano Marisco 1");
     doc->setModified(false);
     EXPECT_FALSE(w.isWindowModified());
     doc->setFileName(dir + "/renamed.vltmr");
     doc->setNamed(true);
-    EXPECT_EQ(w.windowTitle(), "renamed.vltmr [*] - Veltrano Marisco 1");
+    EXPECT_EQ(w.windowTitle(), "renamed.vltmr[*] - Veltrano Marisco 1");
 
     doc->setModified(true);
     kernel.docManager()->closeDoc(doc);

@@ -54,6 +54,8 @@ TEST(ProbeTool, MainWindowAndNewProjectDialogs)
     // The singing modes take room; the force button too.
     EXPECT_GT(sizeOf(o["newproject-singing"]).height(), sizeOf(o["newproject"]).height());
     EXPECT_GT(sizeOf(o["query-force"]).height(), sizeOf(o["query"]).height());
+    // The program's translators are installed: Qt's own buttons speak German as in the program.
+    EXPECT_EQ(o["newproject"].toObject()["buttons"].toArray(), (QJsonArray{"OK", "Abbrechen", "Hilfe"}));
 }
 
 } // namespace

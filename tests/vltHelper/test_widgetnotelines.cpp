@@ -102,16 +102,47 @@ TEST_P(widgetnotelinesMark, MiddleCStepAndLabel)
     EXPECT_EQ(mark.headLeft, 55);
 }
 
-// Treble, bass, treble an octave down, no clef, several clefs, alto; then bytes
-// far outside the drawn range (octave field 3, line 7) fold back by octaves.
+// Treble, bass, treble an octave down (c' in the third space), no clef, several
+// clefs, alto, bass an octave down and treble an octave up (their c' lies outside
+// the drawn range: the mark folds to the ledger line and names the C sounding
+// there), sub-bass (c' two ledger lines up: c in the staff); then bytes far
+// outside the drawn range (octave field 3, line 7) fold back by octaves.
 INSTANTIATE_TEST_SUITE_P(Clefs, widgetnotelinesMark,
                          testing::Values(MarkRow{88, true, 10, "c'"}, MarkRow{74, true, -2, "c'"},
-                                         MarkRow{152, true, 10, "c"}, MarkRow{-104, true, 10, "c"},
+                                         MarkRow{152, true, 3, "c'"}, MarkRow{-104, true, 3, "c'"},
                                          MarkRow{92, true, 10, "c'"}, MarkRow{255, false, 0, ""},
                                          MarkRow{-1, false, 0, ""}, MarkRow{81, true, 4, "c'"},
-                                         MarkRow{138, true, 5, "c'"}, MarkRow{24, true, 3, "c'"},
-                                         MarkRow{0xF8, true, 4, "C,,"}, MarkRow{1, true, 0, "c''"},
-                                         MarkRow{0x3A, true, 3, "c'"}));
+                                         MarkRow{138, true, -2, "c"}, MarkRow{24, true, 10, "c''"},
+                                         MarkRow{66, true, 3, "c"}, MarkRow{0xF8, true, 4, "c'"},
+                                         MarkRow{1, true, 7, "c'"}, MarkRow{0x3A, true, 10, "c''"}));
+
+// Every clef the editor offers: the note at the mark's step, read from where the
+// clef puts its own note (g' on a G clef's line, c' on a C clef's, f on an F
+// clef's) and its octave shift, is the C the label names, and the mark stays in
+// the drawn range.
+TEST(widgetnotelinesMark, MarkedStepSoundsTheNamedC)
+{
+    const int lineNote[3] = {4 * 7 + 4, 4 * 7, 3 * 7 + 3}; // diatonic index, c' = 28
+    for (int form = 0; form < 3; ++form)
+        for (int line = 0; line < 5; ++line)
+            for (int octave = 0; octave < 3; ++octave) {
+                const int code = form | line << 3 | octave << 6;
+                const auto mark = sceneNotelines::middleCMark(code, 8, 36);
+                ASSERT_TRUE(mark.shown) << code;
+                EXPECT_GE(mark.step, -2) << code;
+                EXPECT_LE(mark.step, 10) << code;
+                const int sounding = lineNote[form] + (2 * line - mark.step) + 7 * (1 - octave);
+                EXPECT_EQ(sounding, 28 + 7 * (mark.octaveNumber - 1)) << "clef " << code;
+                const QString name = mark.octaveNumber >= 0
+                                         ? "c" + QString(mark.octaveNumber, '\'')
+                                         : "C" + QString(-mark.octaveNumber - 1, ',');
+                EXPECT_EQ(mark.label, name) << code;
+                // c' itself is shown wherever the clef writes it inside the drawn range.
+                const int cStep = 2 * line + (lineNote[form] - 28) + 7 * (1 - octave);
+                if (cStep >= -2 && cStep <= 10)
+                    EXPECT_EQ(mark.label, "c'") << code;
+            }
+}
 
 struct PaintedMarkRow
 {
@@ -176,13 +207,13 @@ TEST_P(widgetnotelinesPainted, StaffClefHeadLedgerStemAndLabel)
 }
 
 // Treble and bass: middle C on the first ledger line below and above; the treble an
-// octave down shows c on the same line; alto on the middle line, the bass an octave
-// down in the middle space.
+// octave down writes it in the third space; alto on the middle line; the bass an
+// octave down shows the c sounding on its first ledger line above.
 INSTANTIATE_TEST_SUITE_P(Clefs, widgetnotelinesPainted,
                          testing::Values(PaintedMarkRow{88, true, false, true}, PaintedMarkRow{74, true, true, false},
-                                         PaintedMarkRow{152, true, false, true},
+                                         PaintedMarkRow{152, false, true, false},
                                          PaintedMarkRow{81, false, true, false},
-                                         PaintedMarkRow{138, false, false, true}));
+                                         PaintedMarkRow{138, true, true, false}));
 
 TEST(widgetnotelines, NoClefKeepsTheMarkAndSeveralClefsShowNeither)
 {

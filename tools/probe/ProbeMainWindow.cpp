@@ -10,7 +10,9 @@
 #include "kernel/recogDoc/RecogContentInfo.h"
 #include "kernel/recogDoc/RecogDocCom.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
@@ -114,6 +116,13 @@ int runMainWindow(const QStringList &args)
         scene.setUp(dlg);
         if (!save(&dlg, scene.name))
             return probeFail(error);
+        // The buttons' texts as shown, in the language the translators give.
+        QJsonArray buttons;
+        for (QAbstractButton *b : dlg.findChild<QDialogButtonBox *>()->buttons())
+            buttons.append(b->text());
+        QJsonObject entry = result[scene.name].toObject();
+        entry["buttons"] = buttons;
+        result[scene.name] = entry;
     }
     for (bool force : {false, true}) {
         RecogDocComQueryAudioFile q = queryRecord(force);

@@ -3,6 +3,9 @@
 // covers one area (see ProbeCommand.h for how one is added).
 #include "ProbeCommand.h"
 
+#include "AppStatics.h"
+#include "gui/app/App.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -48,6 +51,11 @@ int main(int argc, char **argv)
     // no style sheet.
     QLocale::setDefault(QLocale::c());
     QApplication::setStyle("Fusion");
+    // The translators the program installs for its configured language, so that
+    // dialogs show the texts a user sees (Qt's own buttons in German as well).
+    AppStatics::setLanguage(AppStatics::readDistribLanguage(AppStatics::configDir()));
+    App::installTranslators(&app, AppStatics::language(), AppStatics::translationsDir(),
+                            QStringLiteral(":/include/transl"), QStringLiteral(":/vltHelper/transl"));
 
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
