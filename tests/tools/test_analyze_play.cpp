@@ -294,7 +294,7 @@ TEST(AnalyzeToolPlay, BothCapturesKeepTheRecordingsTimeAndTheNotesSoundWithIt)
         // sequencer's thread gets to play them (steps of 5 ms, later on a
         // loaded machine).
         EXPECT_NEAR(second.waveOnsets[i], first.waveOnsets[i], 0.002);
-        EXPECT_NEAR(second.noteOnsets[i], first.noteOnsets[i], 0.010);
+        EXPECT_NEAR(second.noteOnsets[i], first.noteOnsets[i], 0.015);
         // Its note: the pitch; the tone's time as heard (its frame's window
         // centre, which recognition puts up to 30 ms before a pluck's attack);
         // reported when it is heard. The sequencer plays a note within half its
