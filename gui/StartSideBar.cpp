@@ -86,7 +86,11 @@ struct Ui_StartSideBar
 
         wiAreaInfos = new QWidget(bar);
         wiAreaInfos->setObjectName(QStringLiteral("wiAreaInfos"));
-        wiAreaInfos->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Its height follows the width (the newsletter text wraps), so that no
+        // line of it is cut off at the side bar's width.
+        QSizePolicy infosPolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+        infosPolicy.setHeightForWidth(true);
+        wiAreaInfos->setSizePolicy(infosPolicy);
         verticalLayoutInfos = new QVBoxLayout(wiAreaInfos);
         verticalLayoutInfos->setSpacing(0);
         QMargins margins = verticalLayoutInfos->contentsMargins();
@@ -105,7 +109,9 @@ struct Ui_StartSideBar
         auto *newsletterLayout = new QVBoxLayout(wiInfo5);
         lbInfoNewsletter = new QLabel(wiInfo5);
         lbInfoNewsletter->setObjectName(QStringLiteral("lbInfoNewsletter"));
-        lbInfoNewsletter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        QSizePolicy newsletterPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        newsletterPolicy.setHeightForWidth(true);
+        lbInfoNewsletter->setSizePolicy(newsletterPolicy);
         lbInfoNewsletter->setWordWrap(true);
         newsletterLayout->addWidget(lbInfoNewsletter);
         verticalLayoutInfos->addWidget(wiInfo5);

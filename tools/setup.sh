@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PKGS=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qt5-assistant
   qtmultimedia5-dev libqt5multimedia5-plugins libqt5svg5-dev libqt5charts5-dev
   qtscript5-dev libqt5xmlpatterns5-dev qttranslations5-l10n

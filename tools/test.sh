@@ -4,7 +4,34 @@
 # UndefinedBehaviorSanitizer, the concurrency stress tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
+
+# Each phase's wall-clock and CPU time (user+system of everything it ran), printed
+# as it ends and once more as a table at the end, so that anyone sees where the
+# time goes.
+PHASE_TABLE=""
+phase() {
+  local name="$1" tf rc=0 wall user sys TIMEFORMAT="%R %U %S"
+  shift
+  tf=$(mktemp)
+  exec 3>&2
+  { time "$@" 2>&3; } 2>"$tf" || rc=$?
+  exec 3>&-
+  read -r wall user sys <"$tf" || true
+  rm -f "$tf"
+  local line
+  line=$(awk -v n="$name" -v w="${wall:-0}" -v u="${user:-0}" -v s="${sys:-0}" \
+    'BEGIN { printf "%-15s %6.0f s wall %7.0f s CPU", n, w, u + s }')
+  echo "test.sh: $line" >&2
+  PHASE_TABLE="$PHASE_TABLE$line"$'\n'
+  return $rc
+}
+print_phases() {
+  [ -n "$PHASE_TABLE" ] && printf 'test.sh: phase times\n%s' "$PHASE_TABLE"
+  return 0
+}
+trap print_phases EXIT
+
+phase setup bash tools/setup.sh
 
 JOBS=$(nproc)
 # Let ccache share objects between checkouts in different folders.
@@ -102,23 +129,31 @@ TSAN_TARGETS="$TSAN_TARGETS test_document_finishing"
 # -- tsan: edits and undo while the playback reads
 TSAN_TARGETS="$TSAN_TARGETS test_document_undo_threads"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$JOBS"
-(cd build && ctest -j "$JOBS" --output-on-failure --timeout 900)
+# CI's builds carry line tables only as debug information, precompile the common
+# headers and link with lld, which makes the many test binaries markedly cheaper to
+# build (docs/development.md). A build folder configured by hand keeps full
+# information, no precompiled headers and the default linker.
+CI_OPTS=(-DMARISCO_DEBUG_INFO=lines -DMARISCO_LINKER=lld -DMARISCO_PCH=ON)
+
+phase configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CI_OPTS[@]}" >/dev/null
+phase build cmake --build build -j "$JOBS"
+phase test ctest --test-dir build -j "$JOBS" --output-on-failure --timeout 900
 
 if [ -n "$ASAN_TARGETS" ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARISCO_SANITIZE=address -DMARISCO_BUILD_BENCH=OFF >/dev/null
+  phase asan-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARISCO_SANITIZE=address \
+    -DMARISCO_BUILD_BENCH=OFF "${CI_OPTS[@]}" >/dev/null
   # Qt's platform plugin keeps a few allocations until exit; leaks are not what these runs look for.
   export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
   # shellcheck disable=SC2086
-  cmake --build build-asan -j "$JOBS" --target $ASAN_TARGETS
-  (cd build-asan && ctest -j "$JOBS" -L asan --output-on-failure --timeout 900)
+  phase asan-build cmake --build build-asan -j "$JOBS" --target $ASAN_TARGETS
+  phase asan-test ctest --test-dir build-asan -j "$JOBS" -L asan --output-on-failure --timeout 900
 fi
 if [ -n "$TSAN_TARGETS" ]; then
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARISCO_SANITIZE=thread -DMARISCO_BUILD_BENCH=OFF >/dev/null
+  phase tsan-configure cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARISCO_SANITIZE=thread \
+    -DMARISCO_BUILD_BENCH=OFF "${CI_OPTS[@]}" >/dev/null
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp"
   # shellcheck disable=SC2086
-  cmake --build build-tsan -j "$JOBS" --target $TSAN_TARGETS
-  (cd build-tsan && ctest -j "$JOBS" -L tsan --output-on-failure --timeout 900)
+  phase tsan-build cmake --build build-tsan -j "$JOBS" --target $TSAN_TARGETS
+  phase tsan-test ctest --test-dir build-tsan -j "$JOBS" -L tsan --output-on-failure --timeout 900
 fi
 echo "all test runs passed"

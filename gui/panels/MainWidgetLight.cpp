@@ -1,6 +1,7 @@
 #include "gui/panels/MainWidgetLight.h"
 
 #include "gui/GuiDocAccess.h"
+#include "gui/managers/IconManager.h"
 #include "kernel/AbstractDoc.h"
 #include "vltHelper/ActionPushButton.h"
 
@@ -14,6 +15,8 @@ MainWidgetLight::MainWidgetLight(GuiDocAccess *docs, QWidget *parent)
     : QWidget(parent), m_docs(docs), m_recentList(new QListWidget(this))
 {
     setObjectName(QStringLiteral("MainWidgetLight"));
+    // A white page, as the guided steps lie on one: the style sheet paints it.
+    setAttribute(Qt::WA_StyledBackground);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *buttons = new QHBoxLayout;
@@ -26,6 +29,11 @@ MainWidgetLight::MainWidgetLight(GuiDocAccess *docs, QWidget *parent)
         button->setObjectName(QStringLiteral("buDocAction%1").arg(index));
         button->setProperty("mainButton", true);
         button->setAction(action);
+        // The actions carry the tool bar's white icons; on the white page the
+        // black variants show.
+        const char *iconName = index == 0 ? "fileOpen-black" : index == 2 ? "fileSave-black" : nullptr;
+        if (auto *icons = dynamic_cast<IconManager *>(includeIconProvider()); icons && iconName)
+            button->setIcon(icons->icon(QLatin1String(iconName)));
         buttons->addWidget(button);
     }
     buttons->addStretch(1);

@@ -256,9 +256,27 @@ qint64 CSoundOutput::writtenPosition() const
 
 QStringList CSoundOutput::deviceNames()
 {
-    QStringList names;
+    QList<DeviceReport> reports;
     for (const QAudioDeviceInfo &info : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
-        names << info.deviceName();
+        reports.append({info.deviceName(), info.realm(),
+                        !info.supportedSampleRates().isEmpty() && !info.supportedCodecs().isEmpty()});
+    return pickableDevices(reports, QAudioDeviceInfo::defaultOutputDevice().deviceName());
+}
+
+QStringList CSoundOutput::pickableDevices(const QList<DeviceReport> &devices, const QString &defaultName)
+{
+    const QString alsa = QStringLiteral("alsa");
+    bool serverLists = false;
+    for (const DeviceReport &d : devices)
+        serverLists |= d.canPlay && !d.name.isEmpty() && d.realm != alsa;
+    QStringList names;
+    for (const DeviceReport &d : devices) {
+        if (d.name.isEmpty() || !d.canPlay || names.contains(d.name))
+            continue;
+        if (d.realm == alsa && (serverLists || d.name == defaultName))
+            continue;
+        names << d.name;
+    }
     return names;
 }
 

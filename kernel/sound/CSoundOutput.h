@@ -88,8 +88,21 @@ public:
     qint64 playPosition() const;
     qint64 writtenPosition() const;
 
-    // The names of the system's audio output devices, in the system's order.
+    // The names of the system's audio output devices a user can pick, in the
+    // system's order (see pickableDevices).
     static QStringList deviceNames();
+    // What the system reports of one output device.
+    struct DeviceReport
+    {
+        QString name;
+        QString realm;     // the audio plug-in that lists it: "alsa", or a sound server's
+        bool canPlay = false; // it reports sample rates and codecs, so it can be opened
+    };
+    // The devices worth offering beside the default device: named ones that can
+    // be opened; a sound server's devices (its sinks) where a server lists any,
+    // since ALSA's devices then only reach the same server through aliases; else
+    // ALSA's devices but the default device itself.
+    static QStringList pickableDevices(const QList<DeviceReport> &devices, const QString &defaultName);
     // Takes the system's default and all output devices now.
     void updateDeviceInfo();
 

@@ -28,6 +28,12 @@ public:
     constexpr int line() const { return (m_code >> 3) & 7; }
     constexpr int octave() const { return (m_code >> 6) & 3; }
 
+    // The MIDI pitch of the staff's middle octave: the C at or below the pitch
+    // of the clef's middle line, moved by the octave bits (treble 60, bass 48,
+    // alto 60, tenor 48). Percussion, no clef and codes without a form (several
+    // clefs) count as the treble clef.
+    int MidiBase() const;
+
     constexpr bool operator==(const Clef &o) const { return m_code == o.m_code; }
     constexpr bool operator!=(const Clef &o) const { return m_code != o.m_code; }
 

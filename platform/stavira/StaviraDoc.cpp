@@ -74,10 +74,11 @@ void StaviraDoc::resetToTemplate()
 
 int StaviraDoc::flatVoice(int staff, int voice) const
 {
-    if (staff < 0 || staff + 1 >= int(m_voiceBase.size()) || voice < 0)
+    // Compared without adding to the caller's numbers, which may be anything.
+    if (staff < 0 || staff >= int(m_voiceBase.size()) - 1 || voice < 0)
         return -1;
-    const int v = m_voiceBase[size_t(staff)] + voice;
-    return v < m_voiceBase[size_t(staff) + 1] ? v : -1;
+    const int first = m_voiceBase[size_t(staff)];
+    return voice < m_voiceBase[size_t(staff) + 1] - first ? first + voice : -1;
 }
 
 const std::vector<StaviraNoteObj> &StaviraDoc::voiceObjs(int staff, int voice) const
@@ -185,7 +186,7 @@ const StaviraNoteObj *StaviraDoc::noteObj(const TPos &pos) const
         return nullptr;
     int first = 0, last = 0;
     objRange(pos.system(), v, first, last);
-    return first + pos.noteObj() < last ? &m_voices[size_t(v)][size_t(first + pos.noteObj())] : nullptr;
+    return pos.noteObj() < last - first ? &m_voices[size_t(v)][size_t(first + pos.noteObj())] : nullptr;
 }
 
 int StaviraDoc::insertTime(int system, int flatVoice, int index) const

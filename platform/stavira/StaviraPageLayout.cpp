@@ -46,12 +46,12 @@ bool StaviraPageLayout::paperSize(const ScoreLayoutTemplateParams &params, QSize
     return true;
 }
 
-QMargins StaviraPageLayout::clampedMargins(const QMargins &m, const QSize &paper)
+QMargins StaviraPageLayout::clampedMargins(const QMargins &m, const QSize &paper, int minPrintHeight)
 {
-    auto clampPair = [](int a, int b, int side, int &outA, int &outB) {
+    auto clampPair = [](int a, int b, int side, int minPrint, int &outA, int &outB) {
         a = std::max(0, a);
         b = std::max(0, b);
-        const qint64 room = std::max(0, side - MIN_PAPER);
+        const qint64 room = std::max(0, side - std::max(0, minPrint));
         if (qint64(a) + b > room) {
             outA = int(room * a / std::max<qint64>(1, qint64(a) + b));
             outB = int(room - outA);
@@ -61,8 +61,8 @@ QMargins StaviraPageLayout::clampedMargins(const QMargins &m, const QSize &paper
         }
     };
     int l = 0, r = 0, t = 0, b = 0;
-    clampPair(m.left(), m.right(), paper.width(), l, r);
-    clampPair(m.top(), m.bottom(), paper.height(), t, b);
+    clampPair(m.left(), m.right(), paper.width(), MIN_PAPER, l, r);
+    clampPair(m.top(), m.bottom(), paper.height(), minPrintHeight, t, b);
     return QMargins(l, t, r, b);
 }
 
@@ -100,7 +100,8 @@ StaviraPageLayout::StaviraPageLayout(const StaviraDoc &doc, const StaviraEngrave
     auto newPage = [&](double width) {
         Page p;
         p.size = QSizeF(width, paper.height());
-        const QMargins pm = clampedMargins(tp.margins, QSize(int(width), paper.height()));
+        const QMargins pm =
+            clampedMargins(tp.margins, QSize(int(width), paper.height()), special.isEmpty() ? MIN_PAPER : 0);
         p.printArea = QRectF(pm.left(), pm.top(), width - pm.left() - pm.right(), paper.height() - pm.top() - pm.bottom());
         m_pages.push_back(p);
         return pm;
@@ -133,7 +134,11 @@ StaviraPageLayout::StaviraPageLayout(const StaviraDoc &doc, const StaviraEngrave
     for (int s = 0; s < n; ++s) {
         if (m_pages.empty() || (!m_pages.back().systems.empty() && y + sysHeight > m_pages.back().printArea.bottom())) {
             newPage(paper.width());
-            y = m_pages.back().printArea.top() + distTop;
+            // The distance before the first system is room the page gives when it
+            // has it: on a page sized to its system (the signature column's) the
+            // system stays at the top margin, where the score view's strip has it.
+            const QRectF &area = m_pages.back().printArea;
+            y = area.top() + std::min(distTop, std::max(0.0, area.height() - sysHeight));
         }
         Page &page = m_pages.back();
         SystemPlace place;

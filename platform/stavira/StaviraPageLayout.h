@@ -6,10 +6,14 @@
 // Pages: the template's upright paper, its sides swapped for landscape, with
 // margins clamped so that at least 10 mm of print area remain each way. The
 // first system of a page stands the template's "before the first system"
-// distance below the upper margin, the systems the "between" distance apart
+// distance below the upper margin (less when the print area has no room for
+// it below the system: at the margin on a page as high as its system), the
+// systems the "between" distance apart
 // (both in staff spaces), and a page takes as many systems as fit, at least
 // one. A document with special page widths is a strip instead: page i shows
-// system i at its given width, without signs at the system's start.
+// system i at its given width, without signs at the system's start; its caller
+// sizes the page to the system, so the top and bottom margins stay as given
+// while they fit the paper (a system lower than 10 mm keeps its place).
 #include "ScoreLayoutTemplateParams.h"
 #include "StaviraEngraver.h"
 
@@ -71,8 +75,9 @@ public:
 
     // The paper as laid out (landscape swapped), or false with a reason.
     static bool paperSize(const ScoreLayoutTemplateParams &params, QSize &size, QString &error);
-    // The margins kept inside the paper (at least 10 mm of print area each way).
-    static QMargins clampedMargins(const QMargins &margins, const QSize &paper);
+    // The margins kept inside the paper (at least 10 mm of print area each way;
+    // minPrintHeight sets the height kept instead).
+    static QMargins clampedMargins(const QMargins &margins, const QSize &paper, int minPrintHeight = MIN_PAPER);
     // Width of the first system's line and of the others, in staff spaces
     // (what the division into systems fills); false without usable paper.
     static bool lineWidths(const StaviraDoc &doc, const StaviraEngraver &engraver, float &first, float &other);

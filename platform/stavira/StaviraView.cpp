@@ -25,6 +25,8 @@ namespace {
 
 // The largest page pixmap the cache keeps; larger pages are painted directly.
 constexpr qint64 MAX_CACHED_PIXELS = 4096LL * 4096LL;
+// The longest scene side in pixels; well inside int, which the scroll bars use.
+constexpr double MAX_SCENE_PIXELS = double(1 << 30);
 
 } // namespace
 
@@ -137,7 +139,18 @@ void StaviraView::layoutScene()
     if (!bounds.isValid())
         bounds = QRectF(0, 0, 1, 1);
     const double g = m_pageGap;
-    m_scene->setSceneRect(bounds.adjusted(-g, -g, g, g));
+    bounds.adjust(-g, -g, g, g);
+    // Scroll bars count pixels in int: a row of pages longer than that at the
+    // zoom (a long strip zoomed far in) is cut where the bars end, so the
+    // pages before stay reachable and placed to the pixel.
+    // The larger of the zoom set and the one in force, so that neither side of
+    // a zoom change sees too long a scene.
+    const double s = std::max(m_zoom * m_pixPerMm / 100.0, transform().m11());
+    const double reach = MAX_SCENE_PIXELS / s;
+    bounds.setRight(std::min(bounds.right(), bounds.left() + reach));
+    bounds.setBottom(std::min(bounds.bottom(), bounds.top() + reach));
+    if (m_scene->sceneRect() != bounds)
+        m_scene->setSceneRect(bounds);
     if (m_drawn.size() != m_pageRects.size())
         m_drawn.resize(m_pageRects.size(), 0);
 }
@@ -185,9 +198,10 @@ QPixmap StaviraView::pagePixmap(int page)
         return it->second;
     const QRectF r = pageRect(page);
     const double s = transform().m11();
-    const QSize px(int(std::ceil(r.width() * s)), int(std::ceil(r.height() * s)));
-    if (px.isEmpty() || qint64(px.width()) * px.height() > MAX_CACHED_PIXELS)
+    const double w = std::ceil(r.width() * s), h = std::ceil(r.height() * s);
+    if (!(w >= 1.0 && h >= 1.0) || w * h > double(MAX_CACHED_PIXELS))
         return QPixmap();
+    const QSize px{int(w), int(h)};
     QPixmap pm(px);
     pm.fill(m_pages->look().paper);
     QPainter p(&pm);
@@ -221,7 +235,9 @@ void StaviraView::applyTransform()
 {
     const double s = m_zoom * m_pixPerMm / 100.0;
     m_programScroll = true;
+    layoutScene();
     setTransform(QTransform::fromScale(s, s));
+    layoutScene();
     m_programScroll = false;
     m_pixmaps.clear();
 }
@@ -438,8 +454,10 @@ void StaviraView::drawForeground(QPainter *painter, const QRectF &rect)
     if (!m_doc)
         return;
     painter->save();
-    if (m_cursorFlags & CURSOR_SELECTION)
-        drawSelection(painter);
+    // The selection and its adjust band are drawn under every cursor flag: the
+    // callers' 0 (the score view in tone-cursor mode, where it sets ranges) and
+    // 2 alike; only the caret depends on a flag.
+    drawSelection(painter);
     if (m_hovering && (m_interactionFlags & INTERACT_CHORDS)) {
         const QRectF r = noteObjItemRect(m_hoverPos, m_hoverHead, true);
         if (r.isValid()) {

@@ -5,8 +5,10 @@
 // and selections, and writes PDF through the same page painter.
 //
 // Flags (the values the callers pass):
-// - cursor flags: CURSOR_CARET (1) draws a caret at the selection's cursor,
-//   CURSOR_SELECTION (2) highlights the selection.
+// - cursor flags: CURSOR_CARET (1) draws a caret at the selection's cursor.
+//   The selection (listed chords, a range with its adjust band) is drawn
+//   under every value: 0 and CURSOR_SELECTION (2), the score view's two
+//   values, draw the same; 3 (the preview's) adds the caret.
 // - interaction flags: INTERACT_CONTEXT (1) right clicks report
 //   si_contextClicked (context CC_SIGN on the signs at the start, the note
 //   object's index telling clef 0, key 1, time 2); INTERACT_SELECT (4) left

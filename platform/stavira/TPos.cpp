@@ -3,6 +3,7 @@
 #include "StaviraDoc.h"
 
 #include <algorithm>
+#include <climits>
 #include <tuple>
 
 const TPos TPos::DrawObjs(-1, 0, 0, 0, 0, 0, 0);
@@ -24,6 +25,13 @@ int objectAt(const std::vector<StaviraNoteObj> &objs, int first, int last, int t
     if (it != begin && std::prev(it)->end() > t)
         --it;
     return int(it - begin);
+}
+
+// A time within a system as a time in the score; a caller's time far beyond
+// the int range stays at its end.
+int absTimeOf(int systemStart, int sysTime)
+{
+    return int(std::max<qint64>(INT_MIN, std::min<qint64>(INT_MAX, qint64(systemStart) + sysTime)));
 }
 
 } // namespace
@@ -58,7 +66,7 @@ void TPos::SetFromSysTime(const StaviraDoc *doc, int system, int sysTime, int st
         return;
     int first = 0, last = 0;
     doc->objRange(system, v, first, last);
-    m_noteObj = objectAt(doc->m_voices[size_t(v)], first, last, doc->systemAbsTime0(system) + sysTime);
+    m_noteObj = objectAt(doc->m_voices[size_t(v)], first, last, absTimeOf(doc->systemAbsTime0(system), sysTime));
 }
 
 void TPos::MakeValid(const StaviraDoc *doc)
@@ -70,7 +78,7 @@ void TPos::MakeValid(const StaviraDoc *doc)
     const int v = doc->flatVoice(m_staff, m_voice);
     if (v < 0) {
         // No particular voice: the latest object start of any voice at or before the time.
-        const int t = start + std::max(0, m_sysTime);
+        const int t = absTimeOf(start, std::max(0, m_sysTime));
         int latest = start;
         for (size_t i = 0; i < doc->m_voices.size(); ++i) {
             int first = 0, last = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // A selection in a score document: a range from a far end to the cursor, or the
 // chords listed one by one (sorted by position, each with its head mask). A
-// default selection covers the whole score; Reset collapses any selection to a
-// cursor at its cursor position.
+// default selection covers the whole score until a caller gives it a far end, a
+// cursor or a chord (setFarPos, setCursorPos, addItem) or collapses it with
+// Reset, which turns any selection into a cursor at its cursor position.
 #include "TPos.h"
 
 #include <QMetaType>
@@ -18,9 +19,21 @@ public:
 
     const TPos &farPos() const { return m_far; }
     const TPos &cursorPos() const { return m_cursor; }
+    // To adjust the cursor of a selection that has positions already; it does
+    // not end the whole score (setCursorPos does).
     TPos &cursorPos() { return m_cursor; }
-    void setFarPos(const TPos &pos) { m_far = pos; }
-    void setCursorPos(const TPos &pos) { m_cursor = pos; }
+    // Either end set by the caller makes the selection a range (or a cursor
+    // when both ends are equal): no longer the whole score.
+    void setFarPos(const TPos &pos)
+    {
+        m_far = pos;
+        m_wholeScore = false;
+    }
+    void setCursorPos(const TPos &pos)
+    {
+        m_cursor = pos;
+        m_wholeScore = false;
+    }
     // The note head of a chord cursor; negative for none.
     int head() const { return m_head; }
     void setHead(int head) { m_head = qint8(head); }

@@ -291,14 +291,16 @@ def plus_small(c, x, y):
 
 
 def start_info(c, kind):
+    # The start side bar lies on the window's programme colour: its icons are
+    # light (c) with programme-coloured details.
     if kind == "Help":
-        return help_field(c)
+        return circle(16, 16, 13, c) + text(16, 22.5, 18, "?", PRG)
     if kind == "HelpPdf":
         return path("M7,3 L20,3 L26,9 L26,29 L7,29 Z", c, 2) + text(16.5, 23, 9, "PDF", c)
     if kind == "MyVlt":
         return circle(16, 11, 6, c) + fill("M5,29 C5,18 27,18 27,29 Z", c)
     if kind == "Prg":
-        return program_mark(PRG, PRG_L2)
+        return program_mark(c, PRG_L3)
     return rect(3, 7, 26, 18, "none", c, 2, rx=3) + fill("M13,11 L21,16 L13,21 Z", c)
 
 
@@ -415,7 +417,7 @@ def icons():
     out["staffInsertAbove"] = svg(staff_insert(PRG, True))
     out["staffInsertBelow"] = svg(staff_insert(PRG, False))
     for kind in ("Help", "HelpPdf", "MyVlt", "Prg", "Videos"):
-        out["startInfo" + kind] = svg(start_info(PRG, kind))
+        out["startInfo" + kind] = svg(start_info(WHITE, kind))
     out["tempoDown"] = svg(tempo_step(PRG, False))
     out["tempoUp"] = svg(tempo_step(PRG, True))
     out["tones"] = svg(tones(PRG))

@@ -6,6 +6,8 @@
 #include "gui/CreateRecogDocDlg.h"
 #include "gui/MainWindow.h"
 #include "gui/QueryAudioFileDlg.h"
+#include "gui/managers/IconManager.h"
+#include "gui/managers/StyleManager.h"
 #include "kernel/Kernel.h"
 #include "kernel/recogDoc/RecogContentInfo.h"
 #include "kernel/recogDoc/RecogDocCom.h"
@@ -17,10 +19,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -82,9 +86,18 @@ int runMainWindow(const QStringList &args)
         return true;
     };
 
+    // The program's icons, style and style sheet, so that the pictures show its colours.
+    QPointer<IconManager> iconManager;
+    new IconManager(&iconManager);
+    QPointer<StyleManager> styleManager;
+    new StyleManager(&styleManager, iconManager);
+    const std::unique_ptr<StyleManager> ownStyle(styleManager);
+    const std::unique_ptr<IconManager> ownIcons(iconManager);
+
     Kernel kernel;
     MainWindow::Parts parts;
     parts.docManager = kernel.docManager();
+    parts.styleManager = styleManager;
     MainWindow window(parts);
     if (!save(&window, "mainwindow"))
         return probeFail(error);

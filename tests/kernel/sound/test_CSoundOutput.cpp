@@ -337,6 +337,53 @@ TEST(CSoundOutput, AnUnknownDeviceNameFailsWithItsText)
     EXPECT_FALSE(CSoundOutput::deviceNames().contains("Kein solches Gerät 42"));
 }
 
+struct PickCase
+{
+    const char *name;
+    QList<CSoundOutput::DeviceReport> devices;
+    QString defaultName;
+    QStringList offered;
+};
+
+void PrintTo(const PickCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CSoundOutputPick : public testing::TestWithParam<PickCase>
+{
+};
+
+TEST_P(CSoundOutputPick, OffersWhatAUserCanPick)
+{
+    const PickCase &c = GetParam();
+    EXPECT_EQ(CSoundOutput::pickableDevices(c.devices, c.defaultName), c.offered);
+}
+
+// ALSA's plug-ins that cannot be opened (no server, no slave) report no rates;
+// with a sound server running, ALSA's "default" and "pulse" are aliases of it.
+INSTANTIATE_TEST_SUITE_P(
+    Devices, CSoundOutputPick,
+    testing::Values(
+        PickCase{"ServerWithTwoSinks",
+                 {{"default", "alsa", true}, {"lavrate", "alsa", false}, {"jack", "alsa", false},
+                  {"pulse", "alsa", true}, {"upmix", "alsa", false}, {"speakers", "default", true},
+                  {"headphones", "default", true}},
+                 "speakers",
+                 {"speakers", "headphones"}},
+        PickCase{"AlsaOnly",
+                 {{"default", "alsa", true}, {"oss", "alsa", false}, {"sysdefault:CARD=PCH", "alsa", true},
+                  {"hw:CARD=PCH,DEV=0", "alsa", true}, {"", "default", false}},
+                 "default",
+                 {"sysdefault:CARD=PCH", "hw:CARD=PCH,DEV=0"}},
+        PickCase{"NothingPlays", {{"default", "alsa", false}, {"lavrate", "alsa", false}, {"", "default", false}},
+                 "",
+                 {}},
+        PickCase{"ServerWithoutSinks", {{"default", "alsa", true}, {"pulse", "alsa", true}, {"x", "default", false}},
+                 "default",
+                 {"pulse"}},
+        PickCase{"RepeatedName", {{"a", "default", true}, {"a", "default", true}}, "a", {"a"}}));
+
 TEST(CSoundCapture, SavesWhatItWasGivenAsWave)
 {
     CSoundCapture capture(4);

@@ -51,7 +51,11 @@ std::unique_ptr<testing::marisco::PulseNullSink> PulseNullSink::sink;
 
 TEST_F(PulseNullSink, TheSinkIsAmongTheDevices)
 {
-    EXPECT_TRUE(CSoundOutput::deviceNames().contains(SINK)) << CSoundOutput::deviceNames().join(", ").toStdString();
+    const QStringList names = CSoundOutput::deviceNames();
+    EXPECT_TRUE(names.contains(SINK)) << names.join(", ").toStdString();
+    // ALSA's aliases of the server and its plug-ins are not offered beside the sinks.
+    for (const char *alias : {"default", "pulse", "lavrate", "jack", "oss", "upmix"})
+        EXPECT_FALSE(names.contains(alias)) << alias << " in " << names.join(", ").toStdString();
 }
 
 TEST_F(PulseNullSink, ASinePlayedToTheDefaultDeviceIsInTheMonitorRecording)
