@@ -3,8 +3,11 @@
 // through the kernel's sound manager, from --play-from on, with the mix of
 // --sound-settings and the configuration of --sound-config. The mixer plays
 // into a capture (PREFIX-wave.wav), the sound module into its own
-// (PREFIX-notes.wav); PREFIX-events.txt gets one line per manager signal from
-// the start on: seconds since the start, then "state N", "cursor T",
+// (PREFIX-notes.wav). Both share one time base: their frame 0 is the moment the
+// sound at the play cursor is heard (the start plus the engines' latency), so a
+// moment t seconds after the cursor in the recording lies at t in both.
+// PREFIX-events.txt gets one line per manager signal: seconds on that same time
+// base (negative before it), then "state N", "cursor T",
 // "on VOICE PITCH VEL TIME0 TONE" or "off VOICE PITCH".
 #include <QCommandLineOption>
 #include <QJsonObject>
