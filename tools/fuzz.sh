@@ -5,7 +5,7 @@
 # many jobs). Not part of CI.
 #   bash tools/fuzz.sh [SECONDS] [TARGET...]      TARGET: wave mp3 wma wpool spec carpet
 #                                                 tonearea beattab settings archive research
-#                                                 (default all)
+#                                                 news store (default all)
 # Seeds come from the program's own writers (fuzz_seeds) and from sox, lame and
 # ffmpeg; the corpus grows in build-fuzz/corpus/<target> from run to run. A crash,
 # a hang (30 s), a leak or an allocation over 1 GB is a finding: its input lands in
@@ -16,7 +16,7 @@ bash tools/setup.sh
 
 SECONDS_PER_TARGET="${1:-60}"
 shift || true
-ALL=(wave mp3 wma wpool spec carpet tonearea beattab settings archive research)
+ALL=(wave mp3 wma wpool spec carpet tonearea beattab settings archive research news store)
 TARGETS=("${@:-${ALL[@]}}")
 JOBS="${FUZZ_JOBS:-$(nproc)}"
 

@@ -111,6 +111,9 @@ ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_ipc"
 # -- asan: help viewer launcher, help and program managers (help links that would chain viewer
 # commands, a "vltUpdater" that is no plug-in or has another interface)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_qtassistant test_gui_helpprg"
+# -- asan: files handed to the running program one after another (damaged projects, hand-overs while
+# a box or the new-project dialog is open, quitting afterwards)
+ASAN_TARGETS="$ASAN_TARGETS test_gui_handover"
 # -- asan: axis scales, scroll-zoom bar and content widgets (NaN and infinite values, wheel deltas of any size,
 #    zero-size widgets)
 ASAN_TARGETS="$ASAN_TARGETS test_gui_scales test_gui_scrollzoom"
@@ -136,11 +139,12 @@ TSAN_TARGETS="$TSAN_TARGETS test_document_finishing"
 # -- tsan: edits and undo while the playback reads
 TSAN_TARGETS="$TSAN_TARGETS test_document_undo_threads"
 
-# CI's builds carry line tables only as debug information, precompile the common
-# headers and link with lld, which makes the many test binaries markedly cheaper to
-# build (docs/development.md). A build folder configured by hand keeps full
-# information, no precompiled headers and the default linker.
-CI_OPTS=(-DMARISCO_DEBUG_INFO=lines -DMARISCO_LINKER=lld -DMARISCO_PCH=ON)
+# CI's builds carry line tables only as debug information and link with lld, which
+# makes the many test binaries markedly cheaper to build (docs/development.md). A
+# build folder configured by hand keeps full information and the default linker.
+# The precompiled headers (-DMARISCO_PCH=ON) are not switched on here until a whole
+# build with them has been seen through.
+CI_OPTS=(-DMARISCO_DEBUG_INFO=lines -DMARISCO_LINKER=lld)
 
 phase configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CI_OPTS[@]}" >/dev/null
 phase build cmake --build build -j "$JOBS"

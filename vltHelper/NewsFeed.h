@@ -1,6 +1,9 @@
 #pragma once
 // Reads the maker's RSS feed over HTTP and turns its items into one rich-text
-// table for a label. Redirects are followed by hand (Qt is left to its manual
+// table for a label. The feed (RSS 2.0, RSS 1.0 or Atom) is read by a stream
+// reader with its nesting bounded; the table is ours, the feed's texts go into
+// it as plain text (markup dropped, escaped) and only so many items and
+// characters of them, so nothing from the network is laid out as rich text. Redirects are followed by hand (Qt is left to its manual
 // policy): only to http or https addresses, each address at most once per
 // read and at most a few steps, a relative target resolved against the reply
 // that named it. A body beyond a bound of ours is aborted, and a request that
@@ -29,6 +32,15 @@ public:
     static constexpr int MAX_REDIRECTS = 10;
     // A request that receives nothing for this long fails.
     static constexpr int DEFAULT_TRANSFER_TIMEOUT_MS = 30000;
+    // Element nesting beyond this is no feed: the error text.
+    static constexpr int MAX_NESTING = 256;
+    // Items shown; later ones are left out.
+    static constexpr int MAX_ITEMS = 50;
+    // Characters shown of a title and of a description (cut with an ellipsis),
+    // and read of a link.
+    static constexpr int MAX_TITLE_CHARS = 300;
+    static constexpr int MAX_TEXT_CHARS = 2000;
+    static constexpr int MAX_LINK_CHARS = 2000;
 
     NewsFeed();
     ~NewsFeed() override;
@@ -48,9 +60,13 @@ public:
     int pendingRequests() const { return m_reads.size(); }
 
     // The news text of a feed document: the news table, an empty text when
-    // the root element has no child element, the error text when the bytes are
-    // no well-formed XML.
+    // the RSS root has no child element, the error text when the bytes are no
+    // well-formed XML, nest deeper than MAX_NESTING or are no RSS or Atom feed.
     static QString newsFromFeed(const QByteArray &bytes);
+    // A feed's text as rich text that shows it plainly: tags dropped (block
+    // tags leave a blank), the common entities decoded, blanks collapsed, cut
+    // at maxChars with an ellipsis, then escaped.
+    static QString plainText(const QString &feedText, int maxChars);
     // The error text shown for a failed read.
     static QString errorText();
     // Only these links are made into links or opened: http and https with a host.

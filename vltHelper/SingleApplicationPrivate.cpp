@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSharedMemory>
@@ -16,26 +17,10 @@ namespace VltHelper {
 
 namespace {
 
-// How long the primary waits for a new connection's connect message.
-constexpr int CONNECT_MESSAGE_WAIT_MS = 100;
-
 bool isConnectKind(char kind)
 {
     return kind == SingleApplicationPrivate::KindNew || kind == SingleApplicationPrivate::KindSecondary
         || kind == SingleApplicationPrivate::KindReconnect;
-}
-
-// Reads exactly n bytes, waiting for them until the deadline; nothing is sized
-// by what the peer sends, only by our own group name and checksum.
-bool readExactly(QLocalSocket *peer, int n, const QElapsedTimer &clock, QByteArray &out)
-{
-    while (peer->bytesAvailable() < n) {
-        const qint64 left = CONNECT_MESSAGE_WAIT_MS - clock.elapsed();
-        if (left <= 0 || !peer->waitForReadyRead(int(left)))
-            return false;
-    }
-    out = peer->read(n);
-    return out.size() == n;
 }
 
 } // namespace
@@ -43,6 +28,7 @@ bool readExactly(QLocalSocket *peer, int n, const QElapsedTimer &clock, QByteArr
 SingleApplicationPrivate::SingleApplicationPrivate(SingleApplication *owner)
     : owner(owner)
 {
+    connect(&watchTimer, &QTimer::timeout, this, &SingleApplicationPrivate::watch);
 }
 
 SingleApplicationPrivate::~SingleApplicationPrivate()
@@ -52,9 +38,16 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         delete socket;
         socket = nullptr;
     }
+    watchTimer.stop();
     // Closing the accepted connections must not call back into a half-gone object.
     for (QLocalSocket *peer : connections.keys())
         peer->disconnect(this);
+    for (QLocalSocket *peer : announcing.keys())
+        peer->disconnect(this);
+    connections.clear();
+    announcing.clear();
+    acceptedAt.clear();
+    received.clear();
     if (memory) {
         const bool locked = memory->lock();
         if (server) {
@@ -187,6 +180,7 @@ void SingleApplicationPrivate::becomePrimary(bool reset)
     if (reset)
         b->secondaryCount = 0;
     instanceNumber = 0;
+    watchTimer.start(WATCH_MS);
 }
 
 void SingleApplicationPrivate::connectToPrimaryInstance(int timeoutMs, char kind)
@@ -210,58 +204,168 @@ void SingleApplicationPrivate::connectToPrimaryInstance(int timeoutMs, char kind
 
 void SingleApplicationPrivate::slotConnectionEstablished()
 {
-    QLocalSocket *peer = server->nextPendingConnection();
-    if (!peer)
-        return;
-    QElapsedTimer clock;
-    clock.start();
+    while (server && server->hasPendingConnections()) {
+        QLocalSocket *peer = server->nextPendingConnection();
+        if (!peer)
+            return;
+        if (connections.size() + announcing.size() >= MAX_CONNECTIONS) {
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
+        announcing.insert(peer, QByteArray());
+        connect(peer, &QLocalSocket::aboutToClose, this, &SingleApplicationPrivate::slotClientConnectionClosed);
+        connect(peer, &QLocalSocket::disconnected, this, &SingleApplicationPrivate::slotClientConnectionClosed);
+        connect(peer, &QLocalSocket::readyRead, this, &SingleApplicationPrivate::slotDataAvailable);
+        // The connect message has its time from now; the watch ends a connection that overstays it.
+        acceptedAt.insert(peer, QDateTime::currentMSecsSinceEpoch());
+        if (peer->bytesAvailable() > 0)
+            readConnectMessage(peer);
+    }
+}
+
+void SingleApplicationPrivate::readConnectMessage(QLocalSocket *peer)
+{
+    QByteArray &head = announcing[peer];
     const QByteArray expectedName = groupName.toLatin1();
-    QByteArray name, kind, number, sum;
-    bool valid = readExactly(peer, expectedName.size(), clock, name) && name == expectedName
-        && readExactly(peer, 1, clock, kind) && isConnectKind(kind.at(0))
-        && readExactly(peer, 4, clock, number);
-    if (valid) {
-        const QByteArray head = name + kind + number;
-        const QByteArray expectedSum = checksumText(qChecksum(head.constData(), uint(head.size())));
-        valid = readExactly(peer, expectedSum.size(), clock, sum) && sum == expectedSum;
+    const int fixed = expectedName.size() + 1 + 4;
+    // Only as many bytes as the connect message still lacks; the checksum's
+    // length follows from the bytes before it. Nothing here is sized by the peer.
+    while (peer->bytesAvailable() > 0) {
+        int want = fixed - head.size();
+        if (want <= 0)
+            want = fixed + checksumText(qChecksum(head.constData(), uint(fixed))).size() - head.size();
+        if (want <= 0)
+            break;
+        head += peer->read(qMin<qint64>(want, peer->bytesAvailable()));
+        const bool nameWrong = !expectedName.startsWith(head.left(expectedName.size()));
+        const bool kindWrong = head.size() > expectedName.size() && !isConnectKind(head.at(expectedName.size()));
+        if (nameWrong || kindWrong) {
+            dropConnection(peer);
+            return;
+        }
     }
-    if (!valid) {
-        peer->abort();
-        peer->deleteLater();
+    if (head.size() < fixed)
+        return;
+    const QByteArray sum = checksumText(qChecksum(head.constData(), uint(fixed)));
+    if (head.size() < fixed + sum.size())
+        return;
+    if (head.mid(fixed) != sum) {
+        dropConnection(peer);
         return;
     }
-    const quint32 id = qFromLittleEndian<quint32>(number.constData());
+    const char kind = head.at(expectedName.size());
+    const quint32 id = qFromLittleEndian<quint32>(head.constData() + expectedName.size() + 1);
+    announcing.remove(peer);
+    acceptedAt.remove(peer);
     connections.insert(peer, id);
-    connect(peer, &QLocalSocket::aboutToClose, this, &SingleApplicationPrivate::slotClientConnectionClosed);
-    connect(peer, &QLocalSocket::disconnected, this, &SingleApplicationPrivate::slotClientConnectionClosed);
-    connect(peer, &QLocalSocket::readyRead, this, &SingleApplicationPrivate::slotDataAvailable);
-    const char k = kind.at(0);
-    if (k == KindNew || (k == KindSecondary && (options & SingleApplication::NotifyPrimaryOfSecondary)))
-        emit owner->instanceStarted();
-    if (peer->bytesAvailable() > 0)
-        emit owner->receivedMessage(id, peer->readAll());
+    received.insert(peer, 0);
+    if (kind == KindNew || (kind == KindSecondary && (options & SingleApplication::NotifyPrimaryOfSecondary))) {
+        SingleApplication *app = owner;
+        QMetaObject::invokeMethod(this, [app] { emit app->instanceStarted(); }, Qt::QueuedConnection);
+    }
+    takeMessage(peer);
+}
+
+void SingleApplicationPrivate::takeMessage(QLocalSocket *peer)
+{
+    if (peer->bytesAvailable() <= 0)
+        return;
+    qint64 &count = received[peer];
+    if (count + peer->bytesAvailable() > MAX_MESSAGE_BYTES) {
+        dropConnection(peer);
+        return;
+    }
+    const QByteArray bytes = peer->readAll();
+    count += bytes.size();
+    // Out of the socket's signal: the receiver may open a box or a dialog.
+    SingleApplication *app = owner;
+    const quint32 id = connections.value(peer);
+    QMetaObject::invokeMethod(this, [app, id, bytes] { emit app->receivedMessage(id, bytes); },
+                              Qt::QueuedConnection);
 }
 
 void SingleApplicationPrivate::slotDataAvailable()
 {
     auto *peer = qobject_cast<QLocalSocket *>(sender());
-    if (!peer || !connections.contains(peer))
+    if (!peer)
         return;
-    const QByteArray bytes = peer->readAll();
-    if (!bytes.isEmpty())
-        emit owner->receivedMessage(connections.value(peer), bytes);
+    if (announcing.contains(peer))
+        readConnectMessage(peer);
+    else if (connections.contains(peer))
+        takeMessage(peer);
 }
 
 void SingleApplicationPrivate::slotClientConnectionClosed()
 {
     auto *peer = qobject_cast<QLocalSocket *>(sender());
-    if (!peer || !connections.contains(peer))
+    if (!peer || (!connections.contains(peer) && !announcing.contains(peer)))
         return;
-    if (peer->bytesAvailable() > 0)
-        emit owner->receivedMessage(connections.value(peer), peer->readAll());
+    if (announcing.contains(peer))
+        readConnectMessage(peer);
+    if (connections.contains(peer))
+        takeMessage(peer);
+    // Whatever the above did, the connection goes now; deleted from the event loop.
+    if (connections.contains(peer) || announcing.contains(peer)) {
+        connections.remove(peer);
+        announcing.remove(peer);
+        acceptedAt.remove(peer);
+        received.remove(peer);
+        peer->disconnect(this);
+        peer->deleteLater();
+    }
+}
+
+void SingleApplicationPrivate::dropConnection(QLocalSocket *peer)
+{
     connections.remove(peer);
+    announcing.remove(peer);
+    acceptedAt.remove(peer);
+    received.remove(peer);
     peer->disconnect(this);
+    peer->abort();
     peer->deleteLater();
+}
+
+void SingleApplicationPrivate::watch()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (QLocalSocket *peer : announcing.keys()) {
+        if (now - acceptedAt.value(peer) < CONNECT_MESSAGE_WAIT_MS)
+            continue;
+        // Bytes that came while the program was busy count.
+        readConnectMessage(peer);
+        if (announcing.contains(peer))
+            dropConnection(peer);
+    }
+
+    // Qt closes the server and removes its socket when accepting fails (no file
+    // descriptors left, say) and tells nobody; later starts would then take the
+    // primary's part beside this one.
+    if (!server || (server->isListening() && QFileInfo::exists(server->fullServerName())))
+        return;
+    if (!memory || !memory->lock())
+        return;
+    InstanceBlock *b = block();
+    if (!primaryAnswers(CONNECT_MESSAGE_WAIT_MS / 10)) {
+        server->close();
+        QLocalServer::removeServer(groupName);
+        // Tried again at the next look while listening fails.
+        if (server->listen(groupName)) {
+            ++reopenCount;
+            b->primary = 1;
+        }
+    } else {
+        // Another start took the primary's part meanwhile: this one keeps running as a
+        // secondary and leaves the block to it.
+        qWarning("SingleApplication: another instance became the primary");
+        for (QLocalSocket *peer : connections.keys() + announcing.keys())
+            dropConnection(peer);
+        watchTimer.stop();
+        server->deleteLater();
+        server = nullptr;
+    }
+    memory->unlock();
 }
 
 } // namespace VltHelper

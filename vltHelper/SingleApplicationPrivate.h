@@ -2,11 +2,23 @@
 // The single-instance machinery behind VltHelper::SingleApplication: the
 // group's shared block, its local server (primary) or connection (secondary),
 // and the connect message every connection to the primary starts with.
+//
+// The primary reads connect messages as their bytes come, never waiting for
+// them, and hands what a connection brings on through the application's
+// signals from the event loop, after the socket's own signal has returned:
+// their receivers may run dialogs, and a connection that closes meanwhile is
+// deleted later without pulling the ground from under a running signal.
+// Limits against a misbehaving peer: MAX_CONNECTIONS open connections (new
+// ones beyond are closed at once), CONNECT_MESSAGE_WAIT_MS for the connect
+// message, MAX_MESSAGE_BYTES per connection. A server whose socket went away
+// listens again while this instance is still the group's primary.
 // GUI thread only.
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QLocalServer;
 class QLocalSocket;
@@ -33,6 +45,15 @@ public:
     static constexpr char KindNew = 'N';        // a start that will end
     static constexpr char KindSecondary = 'S';  // a secondary instance
     static constexpr char KindReconnect = 'R';  // a connection made for a message
+
+    // Open connections of the primary (announced or still announcing).
+    static constexpr int MAX_CONNECTIONS = 64;
+    // Time from the accept to the whole connect message.
+    static constexpr int CONNECT_MESSAGE_WAIT_MS = 1000;
+    // Message bytes one connection may bring (a start hands over one file name).
+    static constexpr qint64 MAX_MESSAGE_BYTES = 64 * 1024;
+    // How often the primary looks at its socket and at announcing connections.
+    static constexpr int WATCH_MS = 500;
 
     explicit SingleApplicationPrivate(SingleApplication *owner);
     ~SingleApplicationPrivate() override;
@@ -69,6 +90,14 @@ public:
     QString groupName;
     int options = 0;
     QMap<QLocalSocket *, quint32> connections;
+    // Connections whose connect message is not complete yet: the bytes so far,
+    // and since when (ms since the epoch).
+    QHash<QLocalSocket *, QByteArray> announcing;
+    QHash<QLocalSocket *, qint64> acceptedAt;
+    // Message bytes received per announced connection.
+    QHash<QLocalSocket *, qint64> received;
+    // How often the primary listened again after its socket went away.
+    int reopenCount = 0;
 
 private slots:
     void slotConnectionEstablished();
@@ -81,6 +110,15 @@ private:
     bool primaryAnswers(int timeoutMs) const;
     // Takes the primary's part; the block must be locked.
     void becomePrimary(bool reset);
+    // Reads what the connect message still lacks; records the connection once
+    // it is complete, drops it when it is wrong.
+    void readConnectMessage(QLocalSocket *peer);
+    // Hands the bytes waiting on an announced connection on, from the event loop.
+    void takeMessage(QLocalSocket *peer);
+    void dropConnection(QLocalSocket *peer);
+    void watch();
+
+    QTimer watchTimer;
 };
 
 } // namespace VltHelper

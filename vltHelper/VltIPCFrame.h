@@ -60,6 +60,8 @@ public:
     Status take(QByteArray &bytes, QByteArray &payload);
     // True while part of a frame is held.
     bool inFrame() const { return !m_buffer.isEmpty(); }
+    // The bytes of the frame in progress held here.
+    qint64 bufferedBytes() const { return m_buffer.size(); }
     void clear() { m_buffer.clear(); }
 
 private:

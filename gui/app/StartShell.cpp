@@ -1,6 +1,7 @@
 #include "StartShell.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 #include <cstring>
 #include <memory>
@@ -21,6 +22,17 @@ bool displayAvailable(int argc, char **argv)
             return true;
     }
     return false;
+}
+
+bool handOverToRunningInstance(App &app)
+{
+    if (!app.isSecondaryInstance() || app.config().allowSeveralInstances)
+        return false;
+    QString message = QStringLiteral("ACTIVATE");
+    if (!app.fileToOpen().isEmpty())
+        message += QLatin1Char('\r') + app.fileToOpen();
+    app.sendToPrimary(message.toUtf8(), 100);
+    return true;
 }
 
 int runProgram(App &app)

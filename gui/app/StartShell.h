@@ -8,6 +8,12 @@ class App;
 // Without one, Qt would abort while creating the application object.
 bool displayAvailable(int argc, char **argv);
 
+// A later start while several instances are off: hands "ACTIVATE" (and
+// "\r" and the file to open, when there is one) to the running instance and
+// returns true; the start then ends with 0 without kernel or GUI. False when
+// this start runs a program of its own.
+bool handOverToRunningInstance(App &app);
+
 // Builds the kernel, then the GUI, runs the event loop, then tears the GUI
 // and the kernel down in reverse order; returns the event loop's result.
 int runProgram(App &app);

@@ -1,7 +1,5 @@
 // The desktop program: the application object first; a later start either
 // hands its file to the running instance and ends, or runs a program of its own.
-#include <QString>
-
 #include <cstdio>
 
 #include "gui/app/App.h"
@@ -19,12 +17,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     App app(argc, argv);
     app.processEvents();
-    if (app.isSecondaryInstance() && !app.config().allowSeveralInstances) {
-        QString message = QStringLiteral("ACTIVATE");
-        if (!app.fileToOpen().isEmpty())
-            message += QLatin1Char('\r') + app.fileToOpen();
-        app.sendToPrimary(message.toUtf8(), 100);
+    if (handOverToRunningInstance(app))
         return 0;
-    }
     return runProgram(app);
 }

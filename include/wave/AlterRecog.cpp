@@ -1,6 +1,7 @@
 #include "wave/AlterRecog.h"
 
 #include "ToolsErr.h"
+#include "wave/CMusicKey.h"
 #include "vltHelper/NoteLib.h"
 #include "vltHelper/VltIntHelpers.h"
 
@@ -32,7 +33,7 @@ const int VOTES[12][12] = {
 
 AlterRecog::Votes AlterRecog::votesFor(int fifths, int pitch)
 {
-    if (fifths < -6 || fifths > 6)
+    if (!CMusicKey::isValidFifths(fifths))
         ERR("AlterRecog::recogAlter - Invalid key");
     Votes votes;
     // pitch % 12 first, so that no pitch value can overflow the subtraction.

@@ -68,7 +68,7 @@ const char *const MINOR_NAMES[13] = {
 
 QString CMusicKey::getKeyToneName(int fifths, bool minor)
 {
-    if (fifths < -6 || fifths > 6)
+    if (!isValidFifths(fifths))
         ERR("CMusicKey::getKeyToneName : Invalid key");
     const char *name = minor ? MINOR_NAMES[fifths + 6] : MAJOR_NAMES[fifths + 6];
     return QCoreApplication::translate("CMusicKey", name);

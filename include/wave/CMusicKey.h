@@ -29,7 +29,14 @@ public:
     // fifths count beyond seven counts as seven.
     void signatureAlterations(std::vector<int> &out) const;
 
-    // The German name of the key's tonic ("Fis", "es"); fifths must lie in -6..6.
+    // The keys the program knows: six flats to six sharps. The names, the
+    // alteration votes, the key choice of the views and the project archive
+    // all hold this one range.
+    static constexpr int MIN_FIFTHS = -6;
+    static constexpr int MAX_FIFTHS = 6;
+    static bool isValidFifths(int f) { return f >= MIN_FIFTHS && f <= MAX_FIFTHS; }
+
+    // The German name of the key's tonic ("Fis", "es"); fifths must be valid.
     static QString getKeyToneName(int fifths, bool minor);
     // "Moll" or "Dur".
     static QString getKeyModeName(bool minor);

@@ -77,7 +77,8 @@ void CWaveSpectrum::getSmoothedAmpl(const CSpecSample &sample, int h, std::vecto
     if (h <= 0) {
         for (int k = s; k < B; ++k)
             out[size_t(k)] = a(k);
-    } else if (B - s < 2 * h + 1) {
+    } else if (qint64(B - s) < 2 * qint64(h) + 1) {
+        // In 64 bits: a width from the settings store must not wrap around.
         for (int k = s; k < B; ++k)
             out[size_t(k)] = 0.0;
     } else {

@@ -4,6 +4,7 @@
 
 #include "CBackgrWorkGroup.h"
 #include "CBackgrWorkProt.h"
+#include "FileErrorText.h"
 #include "SerArchive.h"
 #include "kernel/Kernel.h"
 #include "kernel/recogDoc/RecogDocCom.h"
@@ -83,7 +84,7 @@ bool RecogDoc::writeProject(const QString &fileName, QString &err)
     // whole project was written: a failed write leaves the old project.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        err = fail.arg(fileName, file.errorString());
+        err = fail.arg(fileName, FileErrorText::writeError(file));
         return false;
     }
     QDataStream stream(&file);
@@ -97,13 +98,13 @@ bool RecogDoc::writeProject(const QString &fileName, QString &err)
     // commit() would rename a file whose last buffered bytes could not be
     // written (a full disk): flush them first and look.
     if (stream.status() != QDataStream::Ok || !file.flush()) {
-        err = fail.arg(fileName, file.errorString());
+        err = fail.arg(fileName, FileErrorText::writeError(file));
         file.cancelWriting();
         m_contentInfo = before;
         return false;
     }
     if (!file.commit()) {
-        err = fail.arg(fileName, file.errorString());
+        err = fail.arg(fileName, FileErrorText::writeError(file));
         m_contentInfo = before;
         return false;
     }

@@ -3,6 +3,7 @@
 #include "kernel/recogDoc/RecogDoc.h"
 #include "kernel/recogDoc/RecogEditor.h"
 #include "kernel/recogDoc/RecogOp.h"
+#include "kernel/sound/SoundFrameTime.h"
 
 #include "Rounding.h"
 #include "ToolsErr.h"
@@ -81,9 +82,11 @@ bool RecogEdits::setRecordedBeats(const QVector<double> &tapSec, RecogSel &sel)
         ERR("RecogEdits::setRecordedBeats - Invalid beat-times vector length");
     const BeatTab &beatTab = m_doc->beatTab();
     const int lastFrame = std::max(m_doc->frameCount() - 1, 0);
+    // A tap is a beat as heard: the frame whose window centre lies there.
+    const SoundFrameTime frameTime = SoundFrameTime::ofDoc(*m_doc);
     QVector<int> taps;
     for (double t : tapSec)
-        taps.append(m_doc->timeToFrameIndex(t));
+        taps.append(frameTime.secToFrameIndex(t));
 
     const int w = roundHalfUpSat(kTapWindowSec / beatTab.tickLength());
     const int margin = std::max(w, int(beatTab.minBarDistTicks()));

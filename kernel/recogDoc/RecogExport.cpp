@@ -1,6 +1,7 @@
 #include "kernel/recogDoc/RecogExport.h"
 
 #include "ConstIdentity.h"
+#include "FileErrorText.h"
 #include "Rounding.h"
 #include "Stavira.h"
 #include "StaviraDoc.h"
@@ -313,7 +314,7 @@ bool RecogExport::exportToFile(StaviraView *view, QString &error)
         }
         ok = ok && file.commit();
         if (!ok) {
-            error = pdfError.isEmpty() ? QStringLiteral("%1: %2").arg(path, file.errorString()) : pdfError;
+            error = pdfError.isEmpty() ? QStringLiteral("%1: %2").arg(path, FileErrorText::writeError(file)) : pdfError;
             return false;
         }
         return true;

@@ -306,8 +306,8 @@ void RecogToneTable::serialize(SerArchive &ar)
     loaded.quant.serialize(ar);
     if (!ar.ok() || !loaded.loadTones(ar))
         return;
-    // Key names exist for -6..6 fifths only.
-    if (loaded.key.fifths < -6 || loaded.key.fifths > 6) {
+    // A key the program cannot name is a damaged file.
+    if (!CMusicKey::isValidFifths(loaded.key.fifths)) {
         ar.stream->setStatus(QDataStream::ReadCorruptData);
         return;
     }

@@ -29,6 +29,10 @@ struct StaffDef
     const char *sample;       // empty: none
     int distTop;
     int distBottom;
+    // The instrument the staff belongs to; staves of one instrument (the two of
+    // a piano) name the same one and are drawn as a grand staff. Null: the
+    // staff's own name.
+    const Names *instrument = nullptr;
 };
 
 struct TemplateDef
@@ -43,11 +47,19 @@ StaffDef staff(const Names &names, const char *clef, int instr, int voices = 1, 
     return {names, clef, instr, voices, volume, transpose, genericSound, sample, distTop, distBottom};
 }
 
+// A staff of a grand staff: the staff of staff() given to an instrument.
+StaffDef partOf(const Names &instrument, StaffDef def)
+{
+    def.instrument = &instrument;
+    return def;
+}
+
 const QVector<TemplateDef> &templates()
 {
     static const char *piano = "hammer.piano.piano";
     static const Names pianoR{"Klavier R", "Piano O", "Piano R", "Piano R"};
     static const Names pianoL{"Klavier L", "Piano V", "Piano L", "Piano L"};
+    static const Names pianoInstr{"Klavier", "Piano", "Piano", "Piano"};
     static const Names violin{"Violine", "Viulu", "Violin", "Viool"};
     static const Names violin1{"Violine 1", "Viulu 1", "Violin 1", "Viool 1"};
     static const Names violin2{"Violine 2", "Viulu 2", "Violin 2", "Viool 2"};
@@ -55,9 +67,12 @@ const QVector<TemplateDef> &templates()
     static const Names cello{"Violoncello", "Sello", "Cello", "Cello"};
     static const Names bass{"Kontrabass", "Kontrabasso", "Double Bass", "Contrabas"};
     static const QVector<TemplateDef> list = {
-        {"piano", {staff(pianoR, "treble", 1, 1, 80, 0, piano), staff(pianoL, "bass", 1, 1, 80, 0, piano)}},
+        {"piano",
+         {partOf(pianoInstr, staff(pianoR, "treble", 1, 1, 80, 0, piano)),
+          partOf(pianoInstr, staff(pianoL, "bass", 1, 1, 80, 0, piano))}},
         {"pianoFourVoices",
-         {staff(pianoR, "treble", 1, 2, 80, 0, piano, 4, 5), staff(pianoL, "bass", 1, 2, 80, 0, piano, 5, 4)}},
+         {partOf(pianoInstr, staff(pianoR, "treble", 1, 2, 80, 0, piano, 4, 5)),
+          partOf(pianoInstr, staff(pianoL, "bass", 1, 2, 80, 0, piano, 5, 4))}},
         {"stringTrio", {staff(violin, "treble", 40), staff(viola, "alto", 41), staff(cello, "bass", 42)}},
         {"stringQuartet",
          {staff(violin1, "treble", 40), staff(violin2, "treble", 40), staff(viola, "alto", 41), staff(cello, "bass", 42)}},
@@ -118,18 +133,21 @@ QString layoutXml(const QVector<StaffDef> &staves, const QString &language)
         "  <font face=\"Times New Roman\" height=\"12\" charSet=\"1\"/>\n </instrumentNames>\n <staves>\n");
     for (const StaffDef &s : staves) {
         const QString name = QString::fromUtf8(staffName(s.names, language)).toHtmlEscaped();
+        const QString instrument =
+            s.instrument ? QString::fromUtf8(staffName(*s.instrument, language)).toHtmlEscaped() : name;
         text += QStringLiteral("  <staffLayout description=\"%1\">\n"
                                "   <notation defaultClef=\"%2\">\n"
                                "    <barlines mode=\"internal\" from=\"3\" to=\"7\"/>\n"
                                "   </notation>\n"
                                "   <distances top=\"%3\" bottom=\"%4\"/>\n"
-                               "   <instrument name=\"%1\" abbrev=\"%1\">\n"
-                               "    <name>%1</name>\n"
-                               "    <abbrev>%1</abbrev>\n"
+                               "   <instrument name=\"%5\" abbrev=\"%5\">\n"
+                               "    <name>%5</name>\n"
+                               "    <abbrev>%5</abbrev>\n"
                                "   </instrument>\n")
                     .arg(name, QLatin1String(s.clef))
                     .arg(s.distTop)
-                    .arg(s.distBottom);
+                    .arg(s.distBottom)
+                    .arg(instrument);
         QString sound = QStringLiteral("   <sound instr=\"%1\" volume=\"%2\"").arg(s.instr).arg(s.volume);
         if (s.transpose != 0)
             sound += QStringLiteral(" transpose=\"%1\"").arg(s.transpose);

@@ -10,7 +10,14 @@
 
 namespace {
 
-constexpr unsigned long STEP_MS = 10;
+constexpr double STEP_SEC = 0.010;
+// Note requests are made and served in sub-steps: a 10 ms grid alone would put a
+// note start up to 10 ms late on deciding and up to 10 ms more on serving. Each
+// sub-step decides the moment half a sub-step ahead and serves the requests due
+// within half a sub-step, so a note starts within about 2.5 ms of its moment.
+// (Every wake-up costs; 5 ms keeps them at 200 a second.)
+constexpr unsigned long SUB_STEP_MS = 5;
+constexpr double HALF_SUB_STEP_SEC = 0.0025;
 constexpr int NOTE_OFF_VELOCITY = 80;
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -136,17 +143,21 @@ void CAsyncSoundSamplePlayer::run()
     connect(&player, &CSoundSamplePlayer::si_noteOff, this, &CAsyncSoundSamplePlayer::on_noteOff,
             Qt::DirectConnection);
     double lastNotifyTime = 0.0;
+    double lastFullStep = -1e300;
 
     for (;;) {
-        msleep(STEP_MS);
+        msleep(SUB_STEP_MS);
         double now = getTimeSec();
         const double stepStart = now;
+        const bool fullStep = now >= lastFullStep + STEP_SEC;
+        if (fullStep)
+            lastFullStep = now;
         int m;
         {
             Lock lock(mutex);
             m = m_mode;
             if (m == 1 || m == 2)
-                decideLocked(now, lastNotifyTime);
+                decideLocked(now, lastNotifyTime, fullStep);
         }
         emitDue(now, m, false);
 
@@ -160,7 +171,7 @@ void CAsyncSoundSamplePlayer::run()
             cb = callback;
         }
         now = getTimeSec();
-        serveRequests(player, now, ud, cb);
+        serveRequests(player, now + HALF_SUB_STEP_SEC, ud, cb);
         addStepTime(getTimeSec() - stepStart);
     }
 
@@ -170,7 +181,7 @@ void CAsyncSoundSamplePlayer::run()
     requests.clear();
 }
 
-void CAsyncSoundSamplePlayer::decideLocked(double now, double &lastNotifyTime)
+void CAsyncSoundSamplePlayer::decideLocked(double now, double &lastNotifyTime, bool fullStep)
 {
     double t = std::max(startTime + tempoFactor * (now - startClock), startTime);
     const double lo = std::max(loopStart, 0.0);
@@ -181,7 +192,12 @@ void CAsyncSoundSamplePlayer::decideLocked(double now, double &lastNotifyTime)
             rem += len;
         t = lo + rem;
     }
-    const double r = tempoMap ? tempoMap->timeToRhythmT(t) : t;
+    // The notes are those of half a sub-step ahead (see SUB_STEP_MS); the
+    // position reported is the moment itself.
+    double tNotes = t + tempoFactor * HALF_SUB_STEP_SEC;
+    if (loopEnd > lo)
+        tNotes = std::min(tNotes, loopEnd);
+    const double r = tempoMap ? tempoMap->timeToRhythmT(tNotes) : tNotes;
     bool allPassed = true;
     for (int i = 0; i < voiceHandles.size(); ++i) {
         if (voiceHandles[i] < 0)
@@ -192,7 +208,7 @@ void CAsyncSoundSamplePlayer::decideLocked(double now, double &lastNotifyTime)
         if (list && !list->isEmpty() && list->lastKey() > r)
             allPassed = false;
     }
-    if (now >= lastNotifyTime + notifyInterval) {
+    if (fullStep && now >= lastNotifyTime + notifyInterval) {
         notifications.push_back(Notification{false, now + notifyDelay, t});
         lastNotifyTime = now;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The note sequencer: a high-priority thread that every 10 ms decides, per voice, at
-// which musical moment playback stands (automatic play) or takes explicit requests
+// which musical moment playback stands (automatic play; the note sets are looked at
+// in sub-steps of 5 ms between, so a note starts within a few milliseconds of its
+// moment rather than up to two steps late) or takes explicit requests
 // (sample mode: the cursor a user moves), asks a callback which notes sound there,
 // and hands the answer to a CSoundSamplePlayer, which sends the differences to the
 // sound module. Positions, the end of automatic play and every note change are
@@ -62,7 +64,7 @@ public:
     // 0 sample mode, 1 automatic play, 2 automatic play past the end of the lists.
     int mode() const;
 
-    // The work of the steps so far (the 10 ms sleeps not counted), for benchmarks.
+    // The work of the steps so far (the sleeps not counted), for benchmarks.
     struct StepTimes
     {
         qint64 steps = 0;
@@ -117,7 +119,9 @@ private:
     };
 
     // Step 2 of the thread (automatic play), under the mutex.
-    void decideLocked(double now, double &lastNotifyTime);
+    // fullStep: a whole step has passed since the last position report was
+    // considered; sub-steps in between only make note requests.
+    void decideLocked(double now, double &lastNotifyTime, bool fullStep);
     // Emits what is due (all when flush), outside the mutex.
     void emitDue(double now, int mode, bool flush);
     // Serves the requests that are due, in order.

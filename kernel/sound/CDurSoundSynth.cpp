@@ -15,6 +15,9 @@
 
 namespace {
 
+// Blocks of automatic play queued ahead of the one being written.
+constexpr int QUEUE_SLOTS = 16;
+
 // Adds an oscillator's block to acc; a frequency outside the generator's band adds nothing.
 void addOscillator(std::vector<double> &acc, double frqHz, double ampl, double phase, int sampleRate)
 {
@@ -143,6 +146,14 @@ bool CDurSoundSynth::init(CSoundOutput *out, int key, bool isStereo, const CWave
         pendingPools.reserve(32);
         activePools.clear();
         activePools.reserve(32);
+        queue.resize(QUEUE_SLOTS);
+        for (QueuedSample &q : queue) {
+            for (CSpecSample &qs : q.samples)
+                qs.setNumFrqs(numBins);
+            q.pools.reserve(8);
+        }
+        queueHead = 0;
+        queueCount = 0;
     }
 
     fft.reset();
@@ -194,21 +205,54 @@ bool CDurSoundSynth::init(CSoundOutput *out, int key, bool isStereo, const CWave
     return true;
 }
 
-void CDurSoundSynth::setPending(const CSpecSample *sample0, const OvertoneRows *overtoneRows,
-                                const CSpecSample *sample1)
+void CDurSoundSynth::convertSamples(const CSpecSample *sample0, const CSpecSample *sample1, CSpecSample out[2])
 {
     if (stereo) {
         if (sample0)
-            pendingSample[0].copyFrom(*sample0);
+            out[0].copyFrom(*sample0);
         if (sample1)
-            pendingSample[1].copyFrom(*sample1);
+            out[1].copyFrom(*sample1);
     } else if (sample0 && sample1) {
-        ringSpectrum[0]->getMonoSample(*sample0, *sample1, pendingSample[0]);
+        ringSpectrum[0]->getMonoSample(*sample0, *sample1, out[0]);
     } else {
-        pendingSample[0].copyFrom(sample0 ? *sample0 : *sample1);
+        out[0].copyFrom(sample0 ? *sample0 : *sample1);
     }
+}
+
+void CDurSoundSynth::setPending(const CSpecSample *sample0, const OvertoneRows *overtoneRows,
+                                const CSpecSample *sample1)
+{
+    convertSamples(sample0, sample1, pendingSample);
     if (fftSize == 0)
         pendingOvertones = overtoneRows ? *overtoneRows : OvertoneRows();
+}
+
+bool CDurSoundSynth::queueSamples(qint64 position, const CSpecSample *sample0, const CSpecSample *sample1,
+                                  const std::vector<CDurSoundXMixPool> &pools)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!isRunningFlag.load() || queueCount >= int(queue.size()))
+        return false;
+    if ((sample0 != nullptr) != hasChannel[0] || (sample1 != nullptr) != hasChannel[1])
+        ERR("CDurSoundSynth::queueSamples - Inconsistency error with init");
+    if ((sample0 && sample0->numFrqs() != numBins) || (sample1 && sample1->numFrqs() != numBins))
+        ERR("CDurSoundSynth::queueSamples - Invalid sample size");
+    QueuedSample &q = queue[size_t((queueHead + queueCount) % int(queue.size()))];
+    q.position = position;
+    convertSamples(sample0, sample1, q.samples);
+    q.pools.clear();
+    for (const CDurSoundXMixPool &p : pools)
+        if (p.pool && q.pools.size() < q.pools.capacity())
+            q.pools.push_back(p);
+    ++queueCount;
+    return true;
+}
+
+void CDurSoundSynth::clearQueue()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    queueHead = 0;
+    queueCount = 0;
 }
 
 void CDurSoundSynth::changeSamples(const CSpecSample *sample0, const OvertoneRows *overtoneRows,
@@ -233,12 +277,12 @@ void CDurSoundSynth::changeSamples(const CSpecSample *sample0, const OvertoneRow
     setPending(sample0, overtoneRows, sample1);
 }
 
-void CDurSoundSynth::playWavePool(const CWavePool *pool, double volume)
+void CDurSoundSynth::playWavePool(const CWavePool *pool, double volume, double offsetSec)
 {
     if (!pool)
         ERR("CDurSoundSynth::playWavePool - No wave pool specified");
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    pendingPools.push_back({pool, volume});
+    pendingPools.push_back({pool, volume, offsetSec});
 }
 
 void CDurSoundSynth::run()
@@ -246,7 +290,10 @@ void CDurSoundSynth::run()
     while (!stopRequested.load()) {
         while (!stopRequested.load() && output->channelNeedsData(channelKey))
             synthesizeBlock(true, false);
-        QThread::msleep(1);
+        // Asleep until the next block is due (at most 20 ms, so a stop is seen
+        // soon): polling every millisecond costs more than the synthesis.
+        const double waitSec = output->channelNeedsDataInSec(channelKey);
+        QThread::usleep((unsigned long)(std::clamp(waitSec, 0.001, 0.020) * 1e6));
     }
     releaseBuffers();
     isRunningFlag = false;
@@ -266,13 +313,30 @@ void CDurSoundSynth::synthesizeBlock(bool phaseCorrection, bool mute)
     const qint64 writePos = output->channelWritePos(channelKey);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
+        // Queued samples whose place has come: the latest of them is this block's.
+        while (queueCount > 0 && queue[size_t(queueHead)].position <= writePos) {
+            QueuedSample &q = queue[size_t(queueHead)];
+            for (int c = 0; c < 2; ++c)
+                if (ringSpectrum[c])
+                    pendingSample[c].copyFrom(q.samples[c]);
+            for (const CDurSoundXMixPool &p : q.pools)
+                if (pendingPools.size() < pendingPools.capacity())
+                    pendingPools.push_back(p);
+            queueHead = (queueHead + 1) % int(queue.size());
+            --queueCount;
+        }
         for (int c = 0; c < 2; ++c)
             if (ringSpectrum[c])
                 ringSpectrum[c]->sample(ringIndex).copyFrom(pendingSample[c]);
         if (fftSize == 0)
             overtones = pendingOvertones;
-        for (const CDurSoundXMixPool &p : pendingPools)
-            activePools.push_back({p.pool, p.volume, writePos + fftSize / 2});
+        for (const CDurSoundXMixPool &p : pendingPools) {
+            // Beyond a few seconds either way nothing of a click would sound anyway.
+            const qint64 offset = std::isnan(p.offsetSec)
+                                      ? qint64(fftSize / 2)
+                                      : roundHalfAway64(std::clamp(p.offsetSec, -10.0, 10.0) * sampleRate);
+            activePools.push_back({p.pool, p.volume, writePos + offset});
+        }
         pendingPools.clear();
     }
     if (phaseCorrection) {

@@ -52,9 +52,21 @@ public:
     // Hands over the next sample(s) while the thread runs; a misuse that does not
     // match the set-up ends the program (ERR). Scheduler thread.
     void changeSamples(const CSpecSample *sample0, const OvertoneRows *overtones, const CSpecSample *sample1);
-    // Mixes a pool in once, starting with the next block's sample centre. The
-    // pool must outlive its playing. Any thread.
-    void playWavePool(const CWavePool *pool, double volume);
+    // Automatic play: the sample(s) for the block that starts at an output
+    // position, with pools to mix in from that block's start. The first block
+    // that starts at or after the position takes them (the latest of several
+    // that are due), so a block carries the sample meant for its place in the
+    // output whenever it is written. False when the queue is full or the
+    // synthesiser does not run. Scheduler thread (no allocation).
+    bool queueSamples(qint64 position, const CSpecSample *sample0, const CSpecSample *sample1,
+                      const std::vector<CDurSoundXMixPool> &pools);
+    // Drops the queued samples. Any thread.
+    void clearQueue();
+    // Mixes a pool in once, starting with the next block's sample centre, or
+    // offsetSec after that block's start when it is a number (a negative offset
+    // skips the pool's head). The pool must outlive its playing. Any thread.
+    void playWavePool(const CWavePool *pool, double volume,
+                      double offsetSec = std::numeric_limits<double>::quiet_NaN());
     // Makes the thread end; running() turns false once it has ended. Any thread.
     void requestStop() { stopRequested = true; }
     bool running() const { return isRunningFlag.load(); }
@@ -88,8 +100,18 @@ private:
         qint64 startPos;
     };
 
+    struct QueuedSample
+    {
+        qint64 position = 0;
+        CSpecSample samples[2];
+        std::vector<CDurSoundXMixPool> pools;
+    };
+
     // Under the mutex: the pending sample(s) as changeSamples takes them.
     void setPending(const CSpecSample *sample0, const OvertoneRows *overtones, const CSpecSample *sample1);
+    // Under the mutex: the sample(s) as the ring takes them (a mono output of two
+    // channels gets their mix).
+    void convertSamples(const CSpecSample *sample0, const CSpecSample *sample1, CSpecSample out[2]);
     void synthesizeFFT(int c);
     void synthesizeOscillators(int c);
     void mixCyclicPool();
@@ -128,6 +150,10 @@ private:
     OvertoneRows pendingOvertones;
     std::vector<CDurSoundXMixPool> pendingPools;
     std::vector<ActivePool> activePools;
+    // A ring of samples for coming blocks (automatic play), made at init.
+    std::vector<QueuedSample> queue;
+    int queueHead = 0;
+    int queueCount = 0;
     int ringIndex = 0;
     std::atomic<bool> stopRequested{false};
     double envelope = 0.0;

@@ -1,11 +1,14 @@
 #pragma once
-// The scheduler of the spectral resynthesis. Every 5 ms it decides which
-// spectrum sample should sound now: in automatic play from the program clock,
-// the start sample and the tempo factor; in sample mode from explicit requests
-// (the mouse position in a view). It fetches the sample(s) through a callback
-// or from source spectra, hands them to its synthesiser (CDurSoundSynth), which
-// writes to the mixer, and reports the audible position through si_playPos,
-// delayed by notifyDelay so that what is shown coincides with what is heard.
+// The scheduler of the spectral resynthesis. Every 10 ms it decides which
+// spectrum sample should sound: in automatic play for each coming block of the
+// output, by the block's place in the output (the start sample's block is heard
+// notifyDelay after the start clock, each later block its length later, at the
+// tempo factor), so the recording keeps its own timing sample-exactly however
+// the threads are scheduled; in sample mode from explicit requests (the mouse
+// position in a view). It fetches the sample(s) through a callback or from
+// source spectra, hands them to its synthesiser (CDurSoundSynth), which writes
+// to the mixer, and reports the audible position through si_playPos when the
+// sample's block is heard, so that what is shown coincides with what is heard.
 //
 // init, playAuto, playSample and stop come from the owner's (GUI) thread and
 // hand over through the mutex; the body, the callback and the signals run on
@@ -14,6 +17,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <climits>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -43,11 +47,15 @@ public:
               int phaseCorrMode, int phaseCorrParam, int firstSample, int lastSample, bool stereo, bool useChannel0,
               bool useChannel1, const CWaveSpectrum *spectrum0, const CWaveSpectrum *spectrum1, Callback callback,
               void *userData, double notifyInterval);
-    // Automatic play from startSample at startClock (program clock) at tempoFactor;
-    // each decided sample is requested synthDelay and reported notifyDelay later.
+    // Automatic play from startSample at startClock (program clock) at tempoFactor:
+    // the start sample is heard notifyDelay after the start clock, on the first
+    // block boundary of the output at or after that moment. Returns the start
+    // clock in force: the given one moved up to that boundary (by less than a
+    // block), so other engines started with it sound together with this one.
+    // synthDelay is part of notifyDelay here (the output's place decides).
     // loopEnd is exclusive; an empty loop plays once. Starts the thread.
-    void playAuto(int startSample, double tempoFactor, int loopStart, int loopEnd, double startClock,
-                  double synthDelay, double notifyDelay);
+    double playAuto(int startSample, double tempoFactor, int loopStart, int loopEnd, double startClock,
+                    double synthDelay, double notifyDelay);
     // Sample mode: sample (the smallest int: silence) should sound from time on;
     // force fetches it again even when it sounds already. Starts the thread.
     void playSample(int sample, double time, bool force);
@@ -79,6 +87,17 @@ private:
     // One decision step under the mutex; due notifications go to `due`.
     void decide(double now, int &requested, int &lastSynthesised, std::deque<Notification> &pending,
                 std::vector<Notification> &due);
+    // Automatic play: the sample of the block at output position pos, or -1
+    // past the range. Under the mutex.
+    int autoSampleAt(qint64 pos) const;
+    // Automatic play: fetches and queues the samples of the blocks up to a few
+    // ahead of the synthesiser; their positions go to `pending`. Scheduler thread.
+    void queueAhead(class CDurSoundSynth &synth, std::deque<Notification> &pending, CSpecSample local[2],
+                    std::vector<CDurSoundXMixPool> &mixPools);
+    // The fetch of sample `sample` into `local` (callback or source spectra),
+    // its pools into mixPools; returns the samples to hand over.
+    void fetch(int sample, CSpecSample local[2], const CSpecSample *given[2],
+               std::vector<CDurSoundXMixPool> &mixPools);
 
     bool initialised = false;
     QString error;
@@ -105,6 +124,15 @@ private:
     double startClock = 0.0;
     double synthDelay = 0.0;
     double notifyDelay = 0.0;
+    // Automatic play: the output position of the start sample's block, the
+    // block length in frames, the next block position to queue, the last
+    // sample queued (scheduler thread only), and whether the synthesiser's
+    // queue must be emptied first.
+    qint64 autoStartPos = 0;
+    int blockFrames = 1;
+    qint64 nextQueuePos = 0;
+    int lastQueued = INT_MIN;
+    bool queueReset = false;
     int lastNotified = -1;
     double lastNotifyTime = 0.0;
     std::atomic<bool> stopRequested{false};

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ProgramClock.h"
+#include "Rounding.h"
 
 namespace {
 
@@ -30,8 +31,10 @@ void CSoundCapture::open(int channels, int sampleRate, int bufferBytesRequested)
     const int period = requestedPeriodFrames > 0 ? requestedPeriodFrames : std::max(1, bufferFrames / 4);
     periodBytes = std::min(period, bufferFrames) * bytesPerFrame;
     recorded.clear();
+    gaps.clear();
     consumedFrames = 0.0;
     lastClock = getTimeSec();
+    openClock = lastClock;
     opened = true;
     stopped = false;
 }
@@ -45,9 +48,22 @@ void CSoundCapture::close()
 void CSoundCapture::consume() const
 {
     const double now = getTimeSec();
-    const double written = double(recorded.size() / (2 * numChannels));
-    // Time without data to play passes in silence, as a device under-runs.
-    consumedFrames = std::min(written, consumedFrames + (now - lastClock) * rate);
+    const qint64 dataFrames = recorded.size() / (2 * numChannels);
+    double written = double(dataFrames);
+    for (const auto &g : gaps)
+        written += double(g.second);
+    const double due = consumedFrames + (now - lastClock) * rate;
+    // Time without data to play passes in silence, as a device under-runs; the
+    // gap is noted, so what was heard stays level with the clock.
+    if (opened && !stopped && due >= written + 1.0) {
+        const qint64 gap = qint64(due - written);
+        if (!gaps.empty() && gaps.back().first == dataFrames)
+            gaps.back().second += gap;
+        else
+            gaps.emplace_back(dataFrames, gap);
+        written += double(gap);
+    }
+    consumedFrames = std::min(written, due);
     lastClock = now;
 }
 
@@ -70,7 +86,10 @@ int CSoundCapture::bytesFree() const
     if (!opened || stopped)
         return 0;
     consume();
-    const qint64 queuedFrames = recorded.size() / (2 * numChannels) - qint64(std::floor(consumedFrames));
+    qint64 heard = recorded.size() / (2 * numChannels);
+    for (const auto &g : gaps)
+        heard += g.second;
+    const qint64 queuedFrames = heard - qint64(std::floor(consumedFrames));
     return int(std::max<qint64>(0, bufferBytes - queuedFrames * 2 * numChannels));
 }
 
@@ -121,12 +140,56 @@ qint64 CSoundCapture::frames() const
     return recorded.size() / (2 * numChannels);
 }
 
-bool CSoundCapture::saveWave(const QString &fileName, QString *error) const
+QByteArray CSoundCapture::heardData() const
 {
+    std::lock_guard<std::mutex> lock(mutex);
+    const int frameBytes = 2 * numChannels;
+    QByteArray out;
+    qint64 from = 0;
+    for (const auto &g : gaps) {
+        out.append(recorded.mid(int(from * frameBytes), int((g.first - from) * frameBytes)));
+        out.append(QByteArray(int(std::min<qint64>(g.second, 1 << 26) * frameBytes), '\0'));
+        from = g.first;
+    }
+    out.append(recorded.mid(int(from * frameBytes)));
+    return out;
+}
+
+qint64 CSoundCapture::heardFrames() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    qint64 n = recorded.size() / (2 * numChannels);
+    for (const auto &g : gaps)
+        n += g.second;
+    return n;
+}
+
+double CSoundCapture::startClock() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return openClock;
+}
+
+qint64 CSoundCapture::frameAtClock(double clockSec) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return roundHalfAway64((clockSec - openClock) * rate);
+}
+
+bool CSoundCapture::saveWave(const QString &fileName, QString *error, qint64 firstFrame) const
+{
+    const QByteArray heard = heardData();
     QByteArray file;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        const quint32 dataBytes = quint32(recorded.size());
+        const int frameBytes = 2 * numChannels;
+        const qint64 total = heard.size() / frameBytes;
+        // A head of silence is bounded by the recording itself (a wrong clock
+        // cannot make a huge file).
+        const qint64 first = std::clamp<qint64>(firstFrame, -total, total);
+        const QByteArray body = first >= 0 ? heard.mid(int(first * frameBytes))
+                                           : QByteArray(int(-first * frameBytes), '\0') + heard;
+        const quint32 dataBytes = quint32(body.size());
         file.reserve(int(44 + dataBytes));
         file.append("RIFF");
         appendLe(file, 36 + dataBytes, 4);
@@ -140,7 +203,7 @@ bool CSoundCapture::saveWave(const QString &fileName, QString *error) const
         appendLe(file, 16, 2);
         file.append("data");
         appendLe(file, dataBytes, 4);
-        file.append(recorded);
+        file.append(body);
     }
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(file) != file.size() || !f.flush()) {

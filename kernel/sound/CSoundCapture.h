@@ -2,7 +2,10 @@
 // An audio output that plays into memory: it takes frames at the format's rate
 // on the program clock, reports its buffer, free room and period as a device
 // does, and keeps every byte written since it was opened, so tests and the
-// analysis tool can see exactly what the mixer handed to the device.
+// analysis tool can see exactly what the mixer handed to the device. Where the
+// mixer falls behind, the device would play silence: the capture notes where and
+// how long, so that what was heard can be rebuilt, frame n of it heard n / rate
+// seconds after the capture was opened (startClock).
 //
 // The mixer opens and feeds it on its thread; the owner may read it, stop it
 // and save it from any thread (its own mutex guards it).
@@ -11,6 +14,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "kernel/sound/CSoundDevice.h"
 
@@ -41,8 +46,17 @@ public:
     // Everything written since open, and its length in frames.
     QByteArray data() const;
     qint64 frames() const;
-    // The recording as a 16-bit PCM WAVE file; false with the reason.
-    bool saveWave(const QString &fileName, QString *error) const;
+    // What was heard: the data with the silence of the under-runs where they
+    // happened, and its length in frames.
+    QByteArray heardData() const;
+    qint64 heardFrames() const;
+    // Program clock (seconds) at which frame 0 is heard: the moment of open.
+    double startClock() const;
+    // The frame of what was heard at a program-clock moment (may lie outside).
+    qint64 frameAtClock(double clockSec) const;
+    // What was heard as a 16-bit PCM WAVE file from firstFrame on (a negative
+    // first frame puts that much silence in front); false with the reason.
+    bool saveWave(const QString &fileName, QString *error, qint64 firstFrame = 0) const;
 
 private:
     // Frames played by now (at most those written); under the mutex.
@@ -58,6 +72,10 @@ private:
     bool opened = false;
     bool stopped = false;
     QByteArray recorded;
+    // Under-runs: (frames of data written before, silent frames), in order.
+    // Mutable: they are noted as time passes, also while the state is looked at.
+    mutable std::vector<std::pair<qint64, qint64>> gaps;
     mutable double consumedFrames = 0.0;
     mutable double lastClock = 0.0;
+    double openClock = 0.0;
 };

@@ -119,11 +119,31 @@ qint64 CSoundOutput::channelWritePos(int key) const
     return c ? c->writePos : writtenPos;
 }
 
+qint64 CSoundOutput::heardNow() const
+{
+    // The listener's position now, not as of the last mixer pass (up to 10 ms
+    // old): producers then write each block one latency ahead, evenly, instead
+    // of in bursts after each pass.
+    if (lastDevicePos < 0)
+        return playPos;
+    return std::clamp(lastDevicePos + roundHalfAway64(rate * (getTimeSec() - lastDevicePosTime)), playPos,
+                      std::max(playPos, writtenPos));
+}
+
 bool CSoundOutput::channelNeedsData(int key) const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     const Channel *c = findChannel(key);
-    return c && c->writePos - playPos < bufferFrames;
+    return c && c->writePos - heardNow() < bufferFrames;
+}
+
+double CSoundOutput::channelNeedsDataInSec(int key) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    const Channel *c = findChannel(key);
+    if (!c)
+        return 0.01;
+    return std::max<qint64>(0, c->writePos - heardNow() - bufferFrames + 1) / double(rate);
 }
 
 void CSoundOutput::writeBufferData(int key, const std::vector<float> *left, const std::vector<float> *right)
@@ -191,6 +211,37 @@ int CSoundOutput::ringFrameCount() const
     return ringFrames;
 }
 
+double CSoundOutput::clockOfPosition(qint64 pos) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (lastDevicePos < 0)
+        return deviceOpenClock + double(pos) / rate;
+    return lastDevicePosTime + double(pos - lastDevicePos) / rate;
+}
+
+qint64 CSoundOutput::positionAtClock(double clockSec) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (lastDevicePos < 0)
+        return roundHalfAway64((clockSec - deviceOpenClock) * rate);
+    return lastDevicePos + roundHalfAway64((clockSec - lastDevicePosTime) * rate);
+}
+
+bool CSoundOutput::waitUntilPlaying(double timeoutSec) const
+{
+    const double end = getTimeSec() + timeoutSec;
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex);
+            if (lastDevicePos > 0)
+                return true;
+        }
+        if (getTimeSec() >= end)
+            return false;
+        QThread::msleep(1);
+    }
+}
+
 qint64 CSoundOutput::playPosition() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -247,6 +298,7 @@ bool CSoundOutput::openDevice()
     if (capture) {
         capture->open(channelCount, rate, bufferFrames * bytesPerFrame());
         device = capture;
+        deviceOpenClock = capture->startClock();
         return true;
     }
     if (!deviceInfoTaken || deviceName != cachedDeviceName)
@@ -294,6 +346,7 @@ bool CSoundOutput::openDevice()
         return false;
     }
     device = systemDevice.get();
+    deviceOpenClock = getTimeSec();
     return true;
 }
 
@@ -341,7 +394,9 @@ void CSoundOutput::mixerPass()
     const int bpf = bytesPerFrame();
     const qint64 queued = (device->bufferSize() - device->bytesFree()) / bpf;
     const qint64 devicePos = std::clamp<qint64>(writtenPos - queued, 0, writtenPos);
-    if (devicePos != lastDevicePos) {
+    // A device with nothing queued does not advance: its position is not
+    // extrapolated past what it was given.
+    if (devicePos != lastDevicePos || queued == 0) {
         lastDevicePos = devicePos;
         lastDevicePosTime = now;
     }

@@ -61,10 +61,23 @@ public:
     // Producers: true while the channel is less than one latency ahead of the
     // listener; false for an unknown key.
     bool channelNeedsData(int key) const;
+    // Producers: seconds until the channel needs data (0 when it does now), so a
+    // producer can sleep that long instead of polling; 0.01 for an unknown key.
+    double channelNeedsDataInSec(int key) const;
     // Producers: adds a block (either side may be absent, not both; equal
     // lengths) at the channel's write position and advances it. In mono output
     // the same vector given twice counts once, two vectors give their mean.
     void writeBufferData(int key, const std::vector<float> *left, const std::vector<float> *right);
+
+    // The program clock at which frame pos is heard, and the frame heard at a
+    // program-clock moment, by the latest estimate of the device's position
+    // (before the first pass: frame 0 at the moment the device opened).
+    double clockOfPosition(qint64 pos) const;
+    qint64 positionAtClock(double clockSec) const;
+    // Waits (at most timeoutSec) until the device plays what it was given, so
+    // the two conversions above follow the device; false on the timeout. Not on
+    // the output thread.
+    bool waitUntilPlaying(double timeoutSec) const;
 
     double latencySec() const;
     int sampleRate() const;
@@ -117,6 +130,8 @@ private:
         qint64 writePos;
     };
 
+    // The frame heard now by the latest device position; under the mutex.
+    qint64 heardNow() const;
     Channel *findChannel(int key);
     const Channel *findChannel(int key) const;
     int bytesPerFrame() const { return stereo ? 4 : 2; }
@@ -132,6 +147,7 @@ private:
     qint64 writtenPos = 0;
     qint64 lastDevicePos = -1;
     double lastDevicePosTime = 0.0;
+    double deviceOpenClock = 0.0;
     std::vector<float> rings[2];
     std::atomic<int> running{0};
     std::atomic<int> startResult{0};

@@ -2,6 +2,9 @@
 
 #include <QSettings>
 
+#include <algorithm>
+#include <limits>
+
 int SoundManagConfig::midiLatencyMs(const QString &deviceName) const
 {
     if (midiOutLatMs >= 0)
@@ -13,6 +16,29 @@ int SoundManagConfig::midiLatencyMs(const QString &deviceName) const
 }
 
 namespace {
+
+struct KeyRange
+{
+    const char *key;
+    int SoundManagConfig::*field;
+    SoundManagConfig::Range range;
+};
+
+// No dialog offers these values; the ranges keep every buffer and loop that
+// they size bounded and still leave room around the defaults. The mixer's
+// ring holds max(latency + 1, 10) seconds, the synthesis block is the wave
+// rate divided by the rate, and the smoothing of mode 2 costs 2h + 1 bins per
+// bin.
+const KeyRange RANGES[] = {
+    {"waveOutBufLatMs", &SoundManagConfig::waveOutBufLatMs, {50, 2000, true}},
+    {"waveOutIFFTRate", &SoundManagConfig::waveOutIFFTRate, {10, 1000, true}},
+    {"waveOutPhaseCorrMode", &SoundManagConfig::waveOutPhaseCorrMode, {0, 2, false}},
+    {"waveOutPhaseCorrParam", &SoundManagConfig::waveOutPhaseCorrParam, {0, 32, true}},
+    {"waveOutLatMs", &SoundManagConfig::waveOutLatMs, {0, 5000, true}},
+    // Negative is automatic: every negative value reads as -1.
+    {"midiOutLatMs", &SoundManagConfig::midiOutLatMs, {-1, 5000, true}},
+    {"recordBeatsLatMs", &SoundManagConfig::recordBeatsLatMs, {0, 5000, true}},
+};
 
 void serText(QSettings &s, bool store, const char *key, QString &v, const QString &def)
 {
@@ -35,13 +61,36 @@ void serInt(QSettings &s, bool store, const char *key, int &v, int def)
     }
     if (!s.contains(key))
         return;
+    // Read wide: the store's own int conversion wraps a number beyond the int
+    // range (2^31 would read as -2^31); clampToRanges brings it in afterwards.
     bool ok = false;
-    const int read = s.value(key).toInt(&ok);
+    const qlonglong read = s.value(key).toLongLong(&ok);
     if (ok)
-        v = read;
+        v = int(std::clamp<qlonglong>(read, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace
+
+bool SoundManagConfig::range(const QString &key, Range &out)
+{
+    for (const KeyRange &r : RANGES)
+        if (key == QLatin1String(r.key)) {
+            out = r.range;
+            return true;
+        }
+    return false;
+}
+
+void SoundManagConfig::clampToRanges()
+{
+    const SoundManagConfig def;
+    for (const KeyRange &r : RANGES) {
+        int &v = this->*r.field;
+        if (v >= r.range.min && v <= r.range.max)
+            continue;
+        v = !r.range.clamp ? def.*r.field : v < r.range.min ? r.range.min : r.range.max;
+    }
+}
 
 void SoundManagConfig::serialize(QSettings &settings, const QString &group, bool store)
 {
@@ -58,6 +107,8 @@ void SoundManagConfig::serialize(QSettings &settings, const QString &group, bool
     serInt(settings, store, "midiOutLatMs", midiOutLatMs, def.midiOutLatMs);
     serInt(settings, store, "recordBeatsLatMs", recordBeatsLatMs, def.recordBeatsLatMs);
     settings.endGroup();
+    if (!store)
+        clampToRanges();
 }
 
 bool SoundManagConfig::operator==(const SoundManagConfig &o) const

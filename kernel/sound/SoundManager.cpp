@@ -12,6 +12,7 @@
 #include "kernel/sound/CAsyncSoundSamplePlayer.h"
 #include "kernel/sound/CDurSoundSynthX.h"
 #include "kernel/sound/CSoundOutput.h"
+#include "kernel/sound/SoundFrameTime.h"
 #include "vltHelper/ScoreSound.h"
 #include "wave/CTempoMap.h"
 #include "wave/CWavePool.h"
@@ -25,6 +26,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires; the resource sits in the
@@ -236,8 +238,10 @@ void SoundManager::setPlayCursor(double dTime)
         playSample(c, false);
 }
 
-void SoundManager::setSoundSettings(const SoundSettings &settings)
+void SoundManager::setSoundSettings(const SoundSettings &given)
 {
+    SoundSettings settings = given;
+    settings.clampToRanges();
     double oldTempo;
     {
         Lock lock(m_mutex);
@@ -318,7 +322,11 @@ bool SoundManager::startWaveOutput(QString &sErr)
         return false;
     }
     const int key = m_output->addChannel();
-    const double rate = m_config.waveOutIFFTRate;
+    // One inverse FFT must cover a block: a rate too low for the spectrum's
+    // window would fail inside the synthesis thread and render nothing.
+    double rate = m_config.waveOutIFFTRate;
+    if (spec0->isFFT() && spec0->numFrqs() > 1 && rate > 0.0)
+        rate = std::max(rate, std::ceil(double(spec0->waveRate()) / (2.0 * spec0->numFrqs() - 2.0)));
     if (!m_synth->init(m_output, key, spec0, rate, m_config.waveOutPhaseCorrMode, m_config.waveOutPhaseCorrParam, 0,
                        m_doc->frameCount() - 1, stereo, true, stereo, nullptr, nullptr,
                        &SoundManager::waveCallbackFunc, this, rate > 0 ? 1.0 / rate : 0.0)) {
@@ -326,6 +334,10 @@ bool SoundManager::startWaveOutput(QString &sErr)
         m_output->stop();
         return false;
     }
+    // Silence first: once the device plays it, the place heard at a moment is
+    // known, and automatic play lays its start on the output exactly.
+    m_synth->playSample(INT_MIN, getTimeSec(), false);
+    m_output->waitUntilPlaying(0.3);
     return true;
 }
 
@@ -336,13 +348,18 @@ void SoundManager::startAutoPlay(double dTime0, double dTimeStart, double dTempo
     m_autoTempoFactor = dTempoF;
     if (!m_doc)
         return;
-    m_synth->playAuto(m_doc->timeToFrameIndex(dTime0), dTempoF, 0, -1, dTimeStart, m_waveLead, m_latency);
+    // The resynthesis starts on a block boundary of the output: the notes start
+    // with the clock it settled on, so both sound together to the sample.
+    const SoundFrameTime frameTime = SoundFrameTime::ofDoc(*m_doc);
+    const double startClock = m_synth->playAuto(frameTime.resynthFrameAt(dTime0), dTempoF, 0, -1, dTimeStart,
+                                                m_waveLead, m_latency);
+    m_autoStartClock = startClock;
     // A document without voices (a template without staves, a research set
     // without notes) plays the recording alone: the sequencer needs voices.
     if (m_voiceHandles.isEmpty())
         return;
     const QVector<const CSoundSampleEventList *> lists(m_voiceHandles.size(), m_emptyEventList);
-    m_sequencer->playAuto(dTime0, dTempoF, 0.0, -1.0, m_tempoMap, m_voiceHandles, lists, dTimeStart, m_midiLead,
+    m_sequencer->playAuto(dTime0, dTempoF, 0.0, -1.0, m_tempoMap, m_voiceHandles, lists, startClock, m_midiLead,
                           m_latency, 0, 0.0);
 }
 
@@ -351,7 +368,7 @@ void SoundManager::playSample(double dTime, bool bForce)
     if (!m_doc)
         return;
     const double now = getTimeSec();
-    m_synth->playSample(m_doc->timeToFrameIndex(dTime), now + m_waveLead, bForce);
+    m_synth->playSample(SoundFrameTime::ofDoc(*m_doc).resynthFrameAt(dTime), now + m_waveLead, bForce);
     const double rhythmT = m_tempoMap->timeToRhythmT(dTime);
     for (int handle : qAsConst(m_voiceHandles))
         m_sequencer->playSample(handle, CSoundSample(), now + m_midiLead, 0, rhythmT, m_latency - m_midiLead);
@@ -390,7 +407,11 @@ void SoundManager::fillWave(int nInd, CSpecSample &sample0, CSpecSample &sample1
                                          [](int f, const BeatTabBeat &b) { return f < b.tick; });
         if (it != beats.end() && it->tick <= nInd) {
             const CWavePool *click = it->beatInBar == 0 ? m_clickDownbeat : m_clickBeat;
-            mixPools.push_back(CDurSoundXMixPool{click, settings.metronomeVol});
+            // The block carrying frame nInd starts where that frame's window
+            // starts; the click sounds where the beat is heard.
+            const SoundFrameTime frameTime = SoundFrameTime::ofDoc(*doc);
+            const double offsetSec = frameTime.frameToSec(it->tick) - frameTime.resynthFrameToSec(nInd);
+            mixPools.push_back(CDurSoundXMixPool{click, settings.metronomeVol, offsetSec});
         }
     }
     m_lastWaveFrame = nInd;
@@ -400,7 +421,9 @@ void SoundManager::on_playPosWave(int nSample)
 {
     if (m_state != SoundAuto || !m_doc)
         return;
-    const double t = m_doc->frameToTime(nSample);
+    // The resynthesis lays each frame where its window starts: that is the
+    // moment of the recording heard now.
+    const double t = SoundFrameTime::ofDoc(*m_doc).resynthFrameToSec(nSample);
     m_doc->setPlayCursor(t);
     m_playCursor = t;
     emit si_playCursorChanged(t);

@@ -90,8 +90,10 @@ public:
     QString voiceDevice() const { return m_device; }
     QVector<int> voiceHandles() const { return m_voiceHandles; }
     int pitchShift() const { return m_pitchShift; }
-    // Document time at which the current automatic play started.
+    // Document time at which the current automatic play started, and the
+    // program clock of that start (its sound is heard latency() later).
     double autoStartTime() const { return m_autoStartTime; }
+    double autoStartClock() const { return m_autoStartClock; }
 
     // Switches the state; false with lastError (state unchanged).
     bool setSoundState(SoundState state);

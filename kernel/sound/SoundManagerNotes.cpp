@@ -5,6 +5,7 @@
 
 #include "Rounding.h"
 #include "kernel/recogDoc/RecogDoc.h"
+#include "kernel/sound/SoundFrameTime.h"
 #include "vltHelper/ScoreSound.h"
 #include "wave/CTempoMap.h"
 
@@ -98,8 +99,12 @@ void SoundManager::fillNotes(int hVoice, double dRhythmT, CSoundSample &sample)
     if (voice >= table.voiceCount())
         return;
     const BeatTab &beats = doc->beatTab();
-    const std::vector<int> &list = settings.quantised ? table.timeMap(voice).listAt(beats.timeToRhythmT(t))
-                                                      : table.frameMap(voice).listAt(doc->timeToFrameIndex(t));
+    // t is a moment as heard; tones and beats are kept by frame (window start),
+    // so the lookup goes through the frame heard at t.
+    const SoundFrameTime frameTime = SoundFrameTime::ofDoc(*doc);
+    const std::vector<int> &list =
+        settings.quantised ? table.timeMap(voice).listAt(beats.timeToRhythmT(doc->frameToTime(frameTime.secToFrame(t))))
+                           : table.frameMap(voice).listAt(frameTime.secToFrameIndex(t));
     const std::vector<RecogTone> &tones = table.tones(voice);
     for (int k : list) {
         if (k < 0 || k >= int(tones.size()))
@@ -114,7 +119,9 @@ void SoundManager::fillNotes(int hVoice, double dRhythmT, CSoundSample &sample)
         note.tuning = qint16(std::clamp(tuning, -32768, 32767));
         note.id = p + 200 * roundHalfAwaySat(1536.0 * tone.start.toDouble());
         note.toneIndex = k;
-        note.time = settings.quantised ? beats.rhythmTToTime(tone.start.toDouble()) : doc->frameToTime(tone.startFrame);
+        // Reported as heard, like the play cursor.
+        note.time = frameTime.frameToSec(settings.quantised ? doc->timeToFrame(beats.rhythmTToTime(tone.start.toDouble()))
+                                                            : double(tone.startFrame));
         sample.insertByPitch(note);
     }
 }

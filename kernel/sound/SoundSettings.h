@@ -27,6 +27,19 @@ struct SoundSettings
     // 1.0 plays at the recorded tempo.
     double tempoF = 1.0;
 
+    // The ranges the playback's controls offer: a volume of 0..200 % is the
+    // gain (v / 100)^2 for the recording and the metronome, v / 100 for the
+    // notes; the tempo from 1 % to 800 %.
+    static constexpr double MAX_ORIG_VOL = 4.0;
+    static constexpr double MAX_RECOG_VOL = 2.0;
+    static constexpr double MAX_METRONOME_VOL = 4.0;
+    static constexpr double MIN_TEMPO_F = 0.01;
+    static constexpr double MAX_TEMPO_F = 8.0;
+    // Every field brought into its range: a number to the nearer end, a NaN
+    // to its default. A tempo factor of 0 or a huge one would stall or race
+    // the playback clock; a huge gain would clip every sample.
+    void clampToRanges();
+
     // The two gains of the mixer value: with x = mixer / 100 the recording
     // keeps 1 up to x = 0.5 and fades to 0 at x = 1; the notes rise as
     // sqrt(2x) up to x = 0.5 and keep 1 from there.
@@ -34,7 +47,7 @@ struct SoundSettings
 
     // int32 version 1, the three volumes, int32 mixer, the three flags (one
     // byte each), the tempo factor. A newer stored version raises
-    // WrongVersionException.
+    // WrongVersionException. Values read are brought into their ranges.
     void serialize(SerArchive &ar);
 
     bool operator==(const SoundSettings &o) const;

@@ -91,6 +91,7 @@ const std::array<Entry, size_t(SmuflGlyph::Count)> &table()
         {"tuplet9", 0xE889},
         {"metNoteQuarterUp", 0xECA5},
         {"repeatDot", 0xE044},
+        {"brace", 0xE000},
     }};
     return entries;
 }

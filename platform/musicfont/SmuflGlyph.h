@@ -69,6 +69,7 @@ enum class SmuflGlyph : quint16 {
     Tuplet9,
     MetNoteQuarterUp,
     RepeatDot,
+    Brace,
     Count
 };
 

@@ -52,6 +52,15 @@ struct EngravedTie
     QRgb color = 0xff000000;
 };
 
+// A brace joining the staves of one instrument: its right edge at x, from top
+// to bottom.
+struct EngravedBrace
+{
+    float x = 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+};
+
 // A text in a text font: anchored at `at` by the alignment (Qt alignment bits;
 // vertically: AlignTop or AlignBottom or AlignVCenter), size in points.
 struct EngravedText
@@ -93,6 +102,11 @@ struct EngravedSystem
     int end = 0;
     float width = 0.0f;
     float height = 0.0f;
+    // How far the drawing reaches up and down (texts above the top staff, notes
+    // far above or below it), y as above; extentTop is at most the first
+    // staff's top line, extentBottom at least the last staff's bottom line.
+    float extentTop = 0.0f;
+    float extentBottom = 0.0f;
     // The y of each staff's top line.
     QVector<float> staffTop;
     // Where the notes begin after the signs at the start.
@@ -105,6 +119,7 @@ struct EngravedSystem
     std::vector<EngravedLine> lines;
     std::vector<EngravedBeam> beams;
     std::vector<EngravedTie> ties;
+    std::vector<EngravedBrace> braces;
     std::vector<EngravedText> texts;
     std::vector<EngravedObj> objs;
 

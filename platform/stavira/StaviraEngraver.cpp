@@ -26,6 +26,17 @@ constexpr float COLUMN_GAP = 0.6f;
 constexpr float BAR_GAP = 1.0f;
 constexpr float SIGN_GAP = 0.8f;
 constexpr float FIRST_NOTE_GAP = 1.2f;
+constexpr float FULL_ENOUGH = 2.0f / 3.0f;
+// The brace of a grand staff: its width at the height of one staff, its
+// distance from the system's left edge, its widest.
+constexpr float BRACE_GAP = 0.35f;
+constexpr float BRACE_MAX_W = 1.4f;
+// Free room kept between the items of neighbouring staves.
+constexpr float STAFF_CLEARANCE = 1.0f;
+// Texts above the top staff keep this distance from what lies below them.
+constexpr float TEXT_CLEARANCE = 0.5f;
+// 1/100 mm per point.
+constexpr double HMM_PER_PT = 2540.0 / 72.0;
 constexpr double DEFAULT_SPACE_HMM = 180.0;
 constexpr int QUARTER = Stavira::TICKS_PER_WHOLE / 4;
 
@@ -412,22 +423,17 @@ struct Builder
     void shape(RangeLayout &rl) const
     {
         std::vector<Ev> &evs = rl.evs;
-        // Staves whose bar holds chords of more than one voice: fixed stem sides.
-        std::map<std::pair<int, int>, int> voicesWithChords; // (staff, bar) -> bit set of voices
-        std::map<std::pair<int, int>, int> voicesWithObjs;
-        for (const Ev &e : evs) {
+        // Staves whose bar holds objects of more than one voice: fixed stem
+        // sides, the first voice up, the second down, also where the other
+        // voice rests (its rests stand above or below), so stems never cross.
+        std::map<std::pair<int, int>, int> voicesWithObjs; // (staff, bar) -> bit set of voices
+        for (const Ev &e : evs)
             voicesWithObjs[{e.staff, e.bar}] |= 1 << std::min(e.voice, 30);
-            if (!e.rest)
-                voicesWithChords[{e.staff, e.bar}] |= 1 << std::min(e.voice, 30);
-        }
         for (Ev &e : evs) {
             const int bits = voicesWithObjs[{e.staff, e.bar}];
             e.shareStaff = (bits & (bits - 1)) != 0;
         }
-        auto multi = [&](const Ev &e) {
-            const int bits = voicesWithChords[{e.staff, e.bar}];
-            return (bits & (bits - 1)) != 0;
-        };
+        auto multi = [](const Ev &e) { return e.shareStaff; };
         // Positions, with the clef in force.
         for (Ev &e : evs) {
             const Clef clef = valueAt(d.clefs[size_t(e.staff)], e.start);
@@ -689,10 +695,40 @@ std::vector<float> StaviraEngraver::barWidths() const
 
 EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
 {
+    EngravedSystem es = engraveAt(system, frame, m_staffTop, m_height);
+    const int n = m_staffTop.size();
+    if (n < 2 || es.objs.empty() || !frame.spreadStaves)
+        return es;
+    // How far each staff's notes reach above its top line and below it
+    // (heads, accidentals, stems, flags and beams); the staff's own lines at
+    // least.
+    std::vector<float> up(size_t(n), 0.0f), down(size_t(n), 4.0f);
+    for (const EngravedObj &o : es.objs) {
+        if (o.kind == EngravedObj::SIGN || o.staff < 0 || o.staff >= n || o.box.isNull())
+            continue;
+        const float t = m_staffTop[o.staff];
+        up[size_t(o.staff)] = std::min(up[size_t(o.staff)], float(o.box.top()) - t);
+        down[size_t(o.staff)] = std::max(down[size_t(o.staff)], float(o.box.bottom()) - t);
+    }
+    // Each staff as far below the one above as the layout says, and further
+    // when their notes would otherwise meet.
+    QVector<float> tops = m_staffTop;
+    for (int s = 1; s < n; ++s) {
+        const float nominal = m_staffTop[s] - m_staffTop[s - 1];
+        const float need = down[size_t(s - 1)] + STAFF_CLEARANCE - up[size_t(s)];
+        tops[s] = tops[s - 1] + std::max(nominal, need);
+    }
+    if (tops == m_staffTop)
+        return es;
+    return engraveAt(system, frame, tops, m_height + (tops.last() - m_staffTop.last()));
+}
+
+EngravedSystem StaviraEngraver::engraveAt(int system, const Frame &frame, const QVector<float> &staffTop, float height) const
+{
     EngravedSystem es;
     es.system = system;
-    es.staffTop = m_staffTop;
-    es.height = m_height;
+    es.staffTop = staffTop;
+    es.height = height;
     const int numSys = m_doc.numSystems();
     if (system < 0 || system >= numSys)
         return es;
@@ -749,7 +785,7 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
         keyEnd = keyX + keyW;
         x = keyEnd;
         for (int s = 0; s < nStaves; ++s) {
-            const float top = m_staffTop[s];
+            const float top = staffTop[s];
             const Clef clef = valueAt(d->clefs[size_t(s)], es.start);
             bool none = false;
             const SmuflGlyph g = clefGlyph(clef, none);
@@ -771,7 +807,7 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
         timeEnd = timeX + w;
         x = timeEnd;
         for (int s = 0; s < nStaves; ++s) {
-            const float top = m_staffTop[s];
+            const float top = staffTop[s];
             auto digits = [&](int value, float y) {
                 const QString t = numberText(value);
                 float dx = timeX + (w - timeDigitsWidth(value)) / 2;
@@ -795,7 +831,7 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
         o.voice = so.voice;
         o.index = so.index;
         o.sysTime = 0;
-        const float top = m_staffTop[so.staff];
+        const float top = staffTop[so.staff];
         float x0 = 0.0f, x1 = 0.0f;
         if (so.kind == StaviraNoteObj::CLEF) {
             x0 = clefX;
@@ -817,7 +853,9 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
     const float x0 = es.notesX - rl.colLeft[0];
     float natural = x0 + spread(rl, 1.0f, &dist) + 1.0f;
     float width = frame.width > 0.0f ? frame.width : natural;
-    const bool fill = frame.width > 0.0f && (frame.justify || natural > frame.width);
+    // A system that fills most of its line is spread to it even when the
+    // caller keeps natural widths (the last system of a score).
+    const bool fill = frame.width > 0.0f && (frame.justify || natural >= FULL_ENOUGH * frame.width);
     if (fill) {
         const float avail = width - x0 - 1.0f;
         const float minSum = spread(rl, 0.0f, nullptr);
@@ -853,10 +891,21 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
     // --- staff lines, system bar, names.
     for (int s = 0; s < nStaves; ++s)
         for (int l = 0; l < 5; ++l)
-            es.lines.push_back({QPointF(0, m_staffTop[s] + l), QPointF(width, m_staffTop[s] + l), STAFF_LINE_W, black});
+            es.lines.push_back({QPointF(0, staffTop[s] + l), QPointF(width, staffTop[s] + l), STAFF_LINE_W, black});
     if (nStaves > 1 && frame.systemBar)
         es.lines.push_back(
-            {QPointF(THIN_BAR_W / 2, m_staffTop[0]), QPointF(THIN_BAR_W / 2, m_staffTop[nStaves - 1] + 4), THIN_BAR_W, black});
+            {QPointF(THIN_BAR_W / 2, staffTop[0]), QPointF(THIN_BAR_W / 2, staffTop[nStaves - 1] + 4), THIN_BAR_W, black});
+    // Grand staves: the staves of one instrument, joined by a brace at the
+    // system's start and by their bar lines. (first, last) staff of each group.
+    std::vector<std::pair<int, int>> groups;
+    for (int s = 0; s < nStaves; ++s) {
+        const int last = std::max(s, std::min(nStaves - 1, m_doc.layout()->grandStaffEnd(s)));
+        groups.push_back({s, last});
+        if (last > s && frame.braces)
+            es.braces.push_back({-BRACE_GAP, staffTop[s], staffTop[last] + 4.0f});
+        s = last;
+    }
+    const float namesRight = es.braces.empty() ? -1.0f : -1.0f - BRACE_GAP - BRACE_MAX_W;
     if (frame.namesWidth > 0.0f)
         for (int s = 0; s < nStaves; ++s) {
             const QString name = m_doc.layout()->staffName(s);
@@ -865,17 +914,15 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
             EngravedText t;
             t.kind = EngravedText::STAFF_NAME;
             t.text = name;
-            t.at = QPointF(-1.0, m_staffTop[s] + 2.0);
+            t.at = QPointF(namesRight, staffTop[s] + 2.0);
             t.family = QStringLiteral("Times New Roman");
             t.sizePt = 11.0f;
             t.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            t.maxWidth = std::max(0.0f, frame.namesWidth - 1.0f);
+            t.maxWidth = std::max(0.0f, frame.namesWidth + namesRight);
             es.texts.push_back(t);
         }
 
     // --- bar lines: inside the system, and at its end when a bar ends there.
-    const float barTop = nStaves > 0 ? m_staffTop[0] : 0.0f;
-    const float barBottom = nStaves > 0 ? m_staffTop[nStaves - 1] + 4.0f : 0.0f;
     auto fixedKindAt = [&](int t) {
         for (const StaviraDoc::FixedBarline &fb : m_doc.fixedBarlines())
             if (fb.time == t)
@@ -885,13 +932,15 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
     auto barLine = [&](float xr, int kind, bool atEnd) {
         if (nStaves == 0)
             return;
+        // Through the staves of a grand staff; every other staff its own.
         auto line = [&](float cx, float w) {
-            es.lines.push_back({QPointF(cx, barTop), QPointF(cx, barBottom), w, black});
+            for (const auto &g : groups)
+                es.lines.push_back({QPointF(cx, staffTop[g.first]), QPointF(cx, staffTop[g.second] + 4.0f), w, black});
         };
         auto dots = [&](float cx) {
             for (int s = 0; s < nStaves; ++s) {
-                es.glyphs.push_back({SmuflGlyph::RepeatDot, cx, m_staffTop[s] + 1.5f, 1.0f, black});
-                es.glyphs.push_back({SmuflGlyph::RepeatDot, cx, m_staffTop[s] + 2.5f, 1.0f, black});
+                es.glyphs.push_back({SmuflGlyph::RepeatDot, cx, staffTop[s] + 1.5f, 1.0f, black});
+                es.glyphs.push_back({SmuflGlyph::RepeatDot, cx, staffTop[s] + 2.5f, 1.0f, black});
             }
         };
         switch (kind) {
@@ -928,55 +977,6 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
     if (nc > 1 && endIsBar)
         barLine(width, fixedKindAt(es.end), true);
 
-    // --- bar numbers.
-    ScorePropsScore sp;
-    m_doc.getScoreProps(sp);
-    const int numberBase = (m_doc.pickupTicks() > 0 ? 0 : 1) + tp.barNumberOffset;
-    auto barNumber = [&](float bx, int bar) {
-        if (nStaves == 0)
-            return;
-        EngravedText t;
-        t.kind = EngravedText::BAR_NUMBER;
-        t.text = QString::number(bar + numberBase);
-        t.at = QPointF(bx, m_staffTop[0] - 1.0);
-        t.family = sp.barNumberFontFamily;
-        t.sizePt = float(sp.barNumberFontSize);
-        t.alignment = Qt::AlignLeft | Qt::AlignBottom;
-        es.texts.push_back(t);
-    };
-    if (sp.barNumberMode == ScorePropsScore::BAR_NUMBERS_SYSTEMS && system > 0)
-        barNumber(0.0f, b.barOf(es.start));
-    else if (sp.barNumberMode == ScorePropsScore::BAR_NUMBERS_INTERVAL && sp.barNumberInterval > 0)
-        for (size_t c = 0; c + 1 < nc; ++c) {
-            const int bar = b.barOf(rl.colTime[c]);
-            if ((c == 0 || rl.colBar[c]) && m_barStarts[size_t(bar)] == rl.colTime[c]
-                && (bar + numberBase) % sp.barNumberInterval == 0 && bar + numberBase > 0)
-                barNumber(c == 0 ? 0.0f : colX[c] + rl.colLeft[c] - BAR_GAP, bar);
-        }
-
-    // --- tempo at the system's start when it is new here.
-    {
-        ScorePropsSys props, prev;
-        TSelection sel(TPos(system, 0, 0, 0, 0, 0, 0));
-        m_doc.getSysProps(sel, props);
-        if (system > 0) {
-            TSelection ps(TPos(system - 1, 0, 0, 0, 0, 0, 0));
-            m_doc.getSysProps(ps, prev);
-        }
-        if (props.tempo > 0 && (system == 0 || prev.tempo != props.tempo) && nStaves > 0) {
-            const float y = m_staffTop[0] - 3.0f;
-            es.glyphs.push_back({SmuflGlyph::MetNoteQuarterUp, es.notesX, y, 0.8f, black});
-            EngravedText t;
-            t.kind = EngravedText::TEMPO;
-            t.text = QStringLiteral("= %1").arg(props.tempo);
-            t.at = QPointF(es.notesX + 1.6, y - 0.6);
-            t.family = QStringLiteral("Times New Roman");
-            t.sizePt = 10.0f;
-            t.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-            es.texts.push_back(t);
-        }
-    }
-
     // --- notes and rests.
     const float stemW = float(MusicFont::engravingDefault("stemThickness", 0.12));
     std::vector<float> evX(rl.evs.size());
@@ -988,7 +988,7 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
         Ev &e = rl.evs[i];
         if (e.rest || !e.stem)
             continue;
-        const float top = m_staffTop[e.staff];
+        const float top = staffTop[e.staff];
         const auto mm = std::minmax_element(e.pos.begin(), e.pos.end());
         const float yTop = top + *mm.first * 0.5f, yBottom = top + *mm.second * 0.5f;
         if (e.up > 0) {
@@ -1023,7 +1023,7 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
         const float beamsDepth = (maxStep - 3) * BEAM_STEP;
         for (size_t i : g) {
             const Ev &e = rl.evs[i];
-            const float top = m_staffTop[e.staff];
+            const float top = staffTop[e.staff];
             const auto mm = std::minmax_element(e.pos.begin(), e.pos.end());
             const float y = y0 + slope * (evX[i] + e.stemX - xa);
             if (up > 0) {
@@ -1074,7 +1074,7 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
     for (size_t i = 0; i < rl.evs.size(); ++i) {
         const Ev &e = rl.evs[i];
         const float cx = evX[i];
-        const float top = m_staffTop[e.staff];
+        const float top = staffTop[e.staff];
         const ScoreChord &ch = e.obj->chord;
         EngravedObj o;
         o.kind = e.rest ? EngravedObj::REST : EngravedObj::CHORD;
@@ -1087,8 +1087,22 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
             float y = ch.durationStep == 0 ? top + 1.0f : top + 2.0f;
             if (e.shareStaff)
                 y += e.voice % 2 == 0 ? -2.0f : 2.0f;
-            es.glyphs.push_back({g, cx, y, 1.0f, e.color});
-            const QRectF bb = MusicFont::bbox(g).translated(cx, y);
+            float rx = cx;
+            // A rest filling its whole bar stands in the bar's middle.
+            const size_t bar = size_t(e.bar);
+            const int barEnd = bar + 1 < m_barStarts.size() ? m_barStarts[bar + 1] : es.end;
+            if (e.start == m_barStarts[bar] && e.obj->end() >= barEnd) {
+                const size_t c0 = size_t(e.column);
+                const auto endIt = std::lower_bound(rl.colTime.begin(), rl.colTime.end(), barEnd);
+                const size_t c1 = endIt == rl.colTime.end() ? nc - 1 : size_t(endIt - rl.colTime.begin());
+                const float left = c0 == 0 ? es.notesX : colX[c0] + rl.colLeft[c0] - BAR_GAP + THIN_BAR_W;
+                const float right = c1 + 1 >= nc ? width : colX[c1] + rl.colLeft[c1] - BAR_GAP;
+                const QRectF gb = MusicFont::bbox(g);
+                if (right > left)
+                    rx = (left + right) / 2 - float(gb.center().x());
+            }
+            es.glyphs.push_back({g, rx, y, 1.0f, e.color});
+            const QRectF bb = MusicFont::bbox(g).translated(rx, y);
             o.box = bb;
             if (ch.hasFlag(ScoreChord::DOTTED)) {
                 es.glyphs.push_back({SmuflGlyph::AugmentationDot, float(bb.right()) + DOT_GAP, top + 1.5f, 1.0f, e.color});
@@ -1159,7 +1173,7 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
                 if (e.rest)
                     continue;
                 const ScoreChord &ch = e.obj->chord;
-                const float top = m_staffTop[e.staff];
+                const float top = staffTop[e.staff];
                 const float hw = headWidth(ch.durationStep);
                 const int mid = (*std::min_element(e.pos.begin(), e.pos.end()) + *std::max_element(e.pos.begin(), e.pos.end())) / 2;
                 auto side = [&](size_t n) {
@@ -1192,7 +1206,7 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
                             continue;
                         const size_t m = size_t(it - next->obj->chord.notes.begin());
                         xe = evX[list[k + 1]] + next->headX[m] - 0.15f;
-                        ye = m_staffTop[next->staff] + next->pos[m] * 0.5f + side(n) * 0.5f;
+                        ye = staffTop[next->staff] + next->pos[m] * 0.5f + side(n) * 0.5f;
                     }
                     if (xe > xs) {
                         const float bulge = side(n) * std::min(1.0f, 0.4f + 0.05f * (xe - xs));
@@ -1223,7 +1237,7 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
                 const int dir = up >= 0 ? -1 : 1; // -1 above
                 const Ev &a = rl.evs[group.front()];
                 const Ev &z = rl.evs[group.back()];
-                const float top = m_staffTop[a.staff];
+                const float top = staffTop[a.staff];
                 const float xa = evX[group.front()] + std::min(a.left, 0.0f);
                 const float xz = evX[group.back()] + std::max(z.right, 1.18f);
                 float y = dir < 0 ? top - 1.5f : top + 5.5f;
@@ -1268,6 +1282,125 @@ EngravedSystem StaviraEngraver::engrave(int system, const Frame &frame) const
             }
             flush();
         }
+    }
+    // --- texts above the top staff: bar numbers and the tempo mark stand
+    // above whatever the top staff draws beneath them (clefs, high notes,
+    // stems, beams, tuplets).
+    const float ptToSpace = float(HMM_PER_PT / m_spaceHmm);
+    auto topBetween = [&](float xa, float xb) {
+        float y = nStaves > 0 ? staffTop[0] : 0.0f;
+        auto take = [&](float x0, float x1, float yTop) {
+            if (x1 >= xa && x0 <= xb)
+                y = std::min(y, yTop);
+        };
+        for (const EngravedGlyph &g : es.glyphs) {
+            const QRectF r = MusicFont::bbox(g.glyph);
+            take(g.x + float(r.left()) * g.scale, g.x + float(r.right()) * g.scale, g.y + float(r.top()) * g.scale);
+        }
+        for (const EngravedLine &l : es.lines)
+            take(float(std::min(l.from.x(), l.to.x())), float(std::max(l.from.x(), l.to.x())),
+                 float(std::min(l.from.y(), l.to.y())) - l.width / 2);
+        for (const EngravedBeam &bm : es.beams)
+            take(float(bm.from.x()), float(bm.to.x()),
+                 float(std::min(bm.from.y(), bm.to.y())) + std::min(0.0f, bm.thickness));
+        for (const EngravedTie &t : es.ties)
+            take(float(t.from.x()), float(t.to.x()), float(std::min(t.from.y(), t.to.y())) + std::min(0.0f, t.bulge));
+        return y;
+    };
+
+    // --- bar numbers.
+    ScorePropsScore sp;
+    m_doc.getScoreProps(sp);
+    const int numberBase = (m_doc.pickupTicks() > 0 ? 0 : 1) + tp.barNumberOffset;
+    auto barNumber = [&](float bx, int bar) {
+        if (nStaves == 0)
+            return;
+        EngravedText t;
+        t.kind = EngravedText::BAR_NUMBER;
+        t.text = QString::number(bar + numberBase);
+        t.family = sp.barNumberFontFamily;
+        t.sizePt = float(sp.barNumberFontSize);
+        t.alignment = Qt::AlignLeft | Qt::AlignBottom;
+        const float w = 0.6f * t.sizePt * ptToSpace * float(t.text.size());
+        t.at = QPointF(bx, std::min(staffTop[0] - 1.0f, topBetween(bx, bx + w) - TEXT_CLEARANCE));
+        es.texts.push_back(t);
+    };
+    if (sp.barNumberMode == ScorePropsScore::BAR_NUMBERS_SYSTEMS && system > 0)
+        barNumber(0.0f, b.barOf(es.start));
+    else if (sp.barNumberMode == ScorePropsScore::BAR_NUMBERS_INTERVAL && sp.barNumberInterval > 0)
+        for (size_t c = 0; c + 1 < nc; ++c) {
+            const int bar = b.barOf(rl.colTime[c]);
+            if ((c == 0 || rl.colBar[c]) && m_barStarts[size_t(bar)] == rl.colTime[c]
+                && (bar + numberBase) % sp.barNumberInterval == 0 && bar + numberBase > 0)
+                barNumber(c == 0 ? 0.0f : colX[c] + rl.colLeft[c] - BAR_GAP, bar);
+        }
+
+    // --- tempo at the system's start when it is new here, above the bar
+    // numbers and notes beneath it.
+    {
+        ScorePropsSys props, prev;
+        TSelection sel(TPos(system, 0, 0, 0, 0, 0, 0));
+        m_doc.getSysProps(sel, props);
+        if (system > 0) {
+            TSelection ps(TPos(system - 1, 0, 0, 0, 0, 0, 0));
+            m_doc.getSysProps(ps, prev);
+        }
+        if (props.tempo > 0 && (system == 0 || prev.tempo != props.tempo) && nStaves > 0) {
+            EngravedText t;
+            t.kind = EngravedText::TEMPO;
+            t.text = QStringLiteral("= %1").arg(props.tempo);
+            t.family = QStringLiteral("Times New Roman");
+            t.sizePt = 10.0f;
+            t.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+            const float textW = 0.6f * t.sizePt * ptToSpace * float(t.text.size());
+            const float xa = es.notesX, xb = es.notesX + 1.6f + textW;
+            float lowest = topBetween(xa, xb);
+            for (const EngravedText &bt : es.texts)
+                if (bt.kind == EngravedText::BAR_NUMBER && bt.at.x() <= xb
+                    && bt.at.x() + 0.6 * bt.sizePt * ptToSpace * bt.text.size() >= xa)
+                    lowest = std::min(lowest, float(bt.at.y()) - 1.2f * bt.sizePt * ptToSpace);
+            const float noteBottom = 0.8f * float(MusicFont::bbox(SmuflGlyph::MetNoteQuarterUp).bottom());
+            const float y = std::min(staffTop[0] - 3.0f, lowest - TEXT_CLEARANCE - noteBottom);
+            es.glyphs.push_back({SmuflGlyph::MetNoteQuarterUp, es.notesX, y, 0.8f, black});
+            t.at = QPointF(es.notesX + 1.6, y - 0.6);
+            es.texts.push_back(t);
+        }
+    }
+
+    // --- how far the drawing reaches up and down.
+    {
+        float top = nStaves > 0 ? staffTop[0] : 0.0f;
+        float bottom = nStaves > 0 ? staffTop[nStaves - 1] + 4.0f : 0.0f;
+        auto take = [&](float y0, float y1) {
+            top = std::min(top, std::min(y0, y1));
+            bottom = std::max(bottom, std::max(y0, y1));
+        };
+        for (const EngravedGlyph &g : es.glyphs) {
+            const QRectF r = MusicFont::bbox(g.glyph);
+            take(g.y + float(r.top()) * g.scale, g.y + float(r.bottom()) * g.scale);
+        }
+        for (const EngravedLine &l : es.lines)
+            take(float(l.from.y()) - l.width / 2, float(l.to.y()) + l.width / 2);
+        for (const EngravedBeam &bm : es.beams) {
+            take(float(bm.from.y()), float(bm.from.y()) + bm.thickness);
+            take(float(bm.to.y()), float(bm.to.y()) + bm.thickness);
+        }
+        for (const EngravedTie &t : es.ties)
+            take(float(std::min(t.from.y(), t.to.y())) + std::min(0.0f, t.bulge),
+                 float(std::max(t.from.y(), t.to.y())) + std::max(0.0f, t.bulge));
+        for (const EngravedText &t : es.texts) {
+            // A line of text is taken as 1.3 of its size high.
+            const float h = 1.3f * t.sizePt * ptToSpace;
+            const float y = float(t.at.y());
+            if (t.alignment & Qt::AlignBottom)
+                take(y - h, y);
+            else if (t.alignment & Qt::AlignVCenter)
+                take(y - h / 2, y + h / 2);
+            else
+                take(y, y + h);
+        }
+        es.extentTop = top;
+        es.extentBottom = bottom;
     }
     return es;
 }

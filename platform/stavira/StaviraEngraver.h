@@ -30,7 +30,8 @@ public:
         // Target width in staff spaces; 0 or less: the natural width.
         float width = 0.0f;
         // Spread the columns to the width (otherwise the natural width is kept
-        // when it is smaller than the width).
+        // when it is smaller than two thirds of the width; a system that fills
+        // more is spread all the same).
         bool justify = true;
         // Clef and key at the start of the system (and the time signature at the
         // start of the first) even where they are no note objects.
@@ -41,6 +42,12 @@ public:
         bool systemBar = true;
         // Objects without their own colour in a colour per voice.
         bool voiceColors = false;
+        // Staves further apart than the layout's distances where their notes
+        // would meet (off for strips, whose systems stand side by side and
+        // keep their staves in line).
+        bool spreadStaves = true;
+        // A brace at the system's start before the staves of one instrument.
+        bool braces = true;
     };
 
     explicit StaviraEngraver(const StaviraDoc &doc);
@@ -61,6 +68,11 @@ public:
     // Bar starts of the score (the document's bar grid).
     const std::vector<int> &barStarts() const { return m_barStarts; }
 
+    // One system. Its staves lie at least as far apart as the layout's
+    // distances say, and further where the notes of one staff would reach the
+    // lines of the next (high or low notes, long stems, beams): no item of one
+    // staff then enters another staff's lines (the result's staffTop and height
+    // show where they lie; see Frame::spreadStaves).
     EngravedSystem engrave(int system, const Frame &frame) const;
 
     // The natural width of each bar of the grid (the columns from its start to
@@ -77,6 +89,8 @@ public:
     struct Impl;
 
 private:
+    EngravedSystem engraveAt(int system, const Frame &frame, const QVector<float> &staffTop, float height) const;
+
     const StaviraDoc &m_doc;
     double m_spaceHmm = 180.0;
     QVector<float> m_staffTop;

@@ -20,6 +20,7 @@ struct ParsedLayout
     QVector<Clef> clefs;
     QVector<StaviraLayout::StaffDistances> distances;
     QVector<StaviraLayout::StaffSound> sounds;
+    QVector<QString> instruments;
     double staffLineDistMm = 0.0;
     int rootBegin = 0;
     int rootEnd = 0;
@@ -27,14 +28,14 @@ struct ParsedLayout
 
 // Reads what the document needs of a staff layout: the staves under the root's
 // first <staves>, each with its description, the defaultClef of its first
-// <notation>, its first <distances> and its first <sound>, and the normal staff-line distance under the root's first
+// <notation>, its first <distances>, the name of its first <instrument> and its first <sound>, and the normal staff-line distance under the root's first
 // <distances>. DTDs are refused, so no entity can blow the text up.
 bool parseLayout(const QString &text, ParsedLayout &out, QString &reason)
 {
     QXmlStreamReader r(text);
     int depth = 0;
     bool sawRoot = false, sawStaves = false, sawDistances = false, sawLines = false;
-    bool sawNotation = false, sawStaffDistances = false, sawSound = false;
+    bool sawNotation = false, sawStaffDistances = false, sawSound = false, sawInstrument = false;
     enum { OTHER, STAVES, DISTANCES } section = OTHER;
     bool inStaff = false;
     while (!r.atEnd()) {
@@ -80,8 +81,9 @@ bool parseLayout(const QString &text, ParsedLayout &out, QString &reason)
             out.clefs.append(Clef(Clef::TREBLE));
             out.distances.append(StaviraLayout::StaffDistances());
             out.sounds.append(StaviraLayout::StaffSound());
+            out.instruments.append(QString());
             inStaff = true;
-            sawNotation = sawStaffDistances = sawSound = false;
+            sawNotation = sawStaffDistances = sawSound = sawInstrument = false;
         } else if (depth == 4 && inStaff && name == QLatin1String("notation") && !sawNotation) {
             sawNotation = true;
             out.clefs.last() = Clef::fromLayoutName(r.attributes().value(QLatin1String("defaultClef")).toString());
@@ -92,6 +94,9 @@ bool parseLayout(const QString &text, ParsedLayout &out, QString &reason)
                 return std::max(0, std::min(a.value(QLatin1String(key)).toInt(), 1000));
             };
             out.distances.last() = StaviraLayout::StaffDistances{value("top"), value("bottom"), value("group")};
+        } else if (depth == 4 && inStaff && name == QLatin1String("instrument") && !sawInstrument) {
+            sawInstrument = true;
+            out.instruments.last() = r.attributes().value(QLatin1String("name")).toString();
         } else if (depth == 4 && inStaff && name == QLatin1String("sound") && !sawSound) {
             sawSound = true;
             const QXmlStreamAttributes a = r.attributes();
@@ -156,6 +161,31 @@ StaviraLayout::StaffSound StaviraLayout::staffSound(int staff) const
     return staff >= 0 && staff < m_staffSounds.size() ? m_staffSounds[staff] : StaffSound();
 }
 
+int StaviraLayout::grandStaffEnd(int staff) const
+{
+    if (staff < 0 || staff >= numStaves())
+        return staff;
+    auto sameSound = [](const StaffSound &a, const StaffSound &b) {
+        return a.instr == b.instr && a.percussion == b.percussion && a.transpose == b.transpose;
+    };
+    int last = staff;
+    while (last + 1 < numStaves() && !m_staffInstruments[staff].isEmpty()
+           && m_staffInstruments[last + 1] == m_staffInstruments[staff]
+           && sameSound(m_staffSounds[last + 1], m_staffSounds[staff]))
+        ++last;
+    return last;
+}
+
+int StaviraLayout::grandStaffStart(int staff) const
+{
+    if (staff < 0 || staff >= numStaves())
+        return staff;
+    int first = 0;
+    while (grandStaffEnd(first) < staff)
+        first = grandStaffEnd(first) + 1;
+    return first;
+}
+
 bool StaviraLayout::take(const ScoreLayoutTemplateParams &params, const QString &text, QString &reason)
 {
     ParsedLayout parsed;
@@ -191,6 +221,7 @@ bool StaviraLayout::take(const ScoreLayoutTemplateParams &params, const QString 
     m_staffClefs = parsed.clefs;
     m_staffDistances = parsed.distances;
     m_staffSounds = parsed.sounds;
+    m_staffInstruments = parsed.instruments;
     m_staffLineDistMm = parsed.staffLineDistMm;
     m_rootBegin = parsed.rootBegin;
     m_rootEnd = parsed.rootEnd;

@@ -67,6 +67,15 @@ public:
     // All 0 / the defaults for a staff that does not exist.
     StaffDistances staffDistances(int staff) const;
     StaffSound staffSound(int staff) const;
+    // Grand staves: consecutive staves that the layout gives to one instrument
+    // (the same, not empty, name of their first <instrument> and the same first
+    // sound: instrument, percussion, transposition), as a template writes the
+    // two staves of a piano. The staves of one grand staff are joined by a
+    // brace and by their bar lines, and MusicXML groups their parts. The last
+    // and the first staff of the grand staff a staff belongs to (the staff
+    // itself when it stands alone or does not exist).
+    int grandStaffEnd(int staff) const;
+    int grandStaffStart(int staff) const;
     // The normal distance of two staff lines, mm (<distances><staffLines normal=...>).
     double staffLineDistMm() const { return m_staffLineDistMm; }
 
@@ -88,6 +97,7 @@ private:
     QVector<Clef> m_staffClefs;
     QVector<StaffDistances> m_staffDistances;
     QVector<StaffSound> m_staffSounds;
+    QVector<QString> m_staffInstruments;
     double m_staffLineDistMm = 0.0;
     int m_rootBegin = 0;
     int m_rootEnd = 0;

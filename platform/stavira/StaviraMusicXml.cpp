@@ -280,7 +280,19 @@ private:
     {
         const StaviraLayout &layout = *d.layout();
         w.writeStartElement(QStringLiteral("part-list"));
+        // The staves of a grand staff stay one part each (they carry their own
+        // names and sounds) inside a braced group with bar lines through it.
+        int groupEnd = -1;
         for (int staff = 0; staff < layout.numStaves(); ++staff) {
+            if (staff > groupEnd && layout.grandStaffEnd(staff) > staff) {
+                groupEnd = layout.grandStaffEnd(staff);
+                w.writeStartElement(QStringLiteral("part-group"));
+                w.writeAttribute(QStringLiteral("type"), QStringLiteral("start"));
+                w.writeAttribute(QStringLiteral("number"), QStringLiteral("1"));
+                w.writeTextElement(QStringLiteral("group-symbol"), QStringLiteral("brace"));
+                w.writeTextElement(QStringLiteral("group-barline"), QStringLiteral("yes"));
+                w.writeEndElement();
+            }
             const QString id = partId(staff);
             const QString name = text(layout.staffName(staff));
             w.writeStartElement(QStringLiteral("score-part"));
@@ -297,6 +309,11 @@ private:
             w.writeTextElement(QStringLiteral("midi-program"), QString::number(sound(staff).instr + 1));
             w.writeEndElement();
             w.writeEndElement();
+            if (staff == groupEnd) {
+                w.writeEmptyElement(QStringLiteral("part-group"));
+                w.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
+                w.writeAttribute(QStringLiteral("number"), QStringLiteral("1"));
+            }
         }
         w.writeEndElement();
     }

@@ -29,8 +29,12 @@ float namesWidth(const StaviraDoc &doc, double spaceHmm, float line)
         chars = std::max(chars, int(doc.layout()->staffName(s).size()));
     if (chars == 0)
         return 0.0f;
+    // A brace stands between the names and the staves.
+    bool brace = false;
+    for (int s = 0; s < doc.layout()->numStaves(); ++s)
+        brace = brace || doc.layout()->grandStaffEnd(s) > s;
     const double perChar = 0.5 * 11.0 * HMM_PER_PT / spaceHmm;
-    return float(std::min<double>(line / 4.0, chars * perChar + 2.0));
+    return float(std::min<double>(line / 4.0, chars * perChar + 2.0 + (brace ? 1.8 : 0.0)));
 }
 
 } // namespace
@@ -90,7 +94,6 @@ StaviraPageLayout::StaviraPageLayout(const StaviraDoc &doc, const StaviraEngrave
     if (!paperSize(tp, paper, m_error))
         return;
     const double space = engraver.spaceHmm();
-    const double sysHeight = engraver.systemHeight() * space;
     const double distTop = tp.systemDistTop * space;
     const double distBetween = tp.systemDistBetween * space;
     const int n = doc.numSystems();
@@ -117,6 +120,8 @@ StaviraPageLayout::StaviraPageLayout(const StaviraDoc &doc, const StaviraEngrave
             place.frame.width = float((w - pm.left() - pm.right()) / space);
             place.frame.justify = true;
             place.frame.startSigns = false;
+            place.frame.spreadStaves = false;
+            place.frame.braces = false;
             place.frame.systemBar = systemBar;
             place.frame.voiceColors = voiceColors;
             m_pages.back().systems.push_back(place);
@@ -130,31 +135,57 @@ StaviraPageLayout::StaviraPageLayout(const StaviraDoc &doc, const StaviraEngrave
     const float names = namesWidth(doc, space, otherLine);
     const double indentHmm = std::max(0, std::min(tp.firstSystemIndent, paper.width())) + names * space;
     const bool justifyLast = tp.justifyLastSystem || doc.divisionParams().justifyLastSystem;
-    double y = 0.0;
+    // Systems are engraved here, so that each stands where what it draws above
+    // its staves (tempo marks, bar numbers, high notes) clears the page's texts
+    // and the system before it.
+    const double clearance = space;
+    m_engraved.reserve(size_t(n));
+    double nextY = 0.0;      // where the next system stands by the distances
+    double prevBottom = 0.0; // the lowest point the system before it draws
     for (int s = 0; s < n; ++s) {
-        if (m_pages.empty() || (!m_pages.back().systems.empty() && y + sysHeight > m_pages.back().printArea.bottom())) {
-            newPage(paper.width());
-            // The distance before the first system is room the page gives when it
-            // has it: on a page sized to its system (the signature column's) the
-            // system stays at the top margin, where the score view's strip has it.
-            const QRectF &area = m_pages.back().printArea;
-            y = area.top() + std::min(distTop, std::max(0.0, area.height() - sysHeight));
-        }
-        Page &page = m_pages.back();
         SystemPlace place;
         place.system = s;
-        const double indent = s == 0 ? indentHmm : 0.0;
-        place.origin = QPointF(page.printArea.left() + indent, y);
         place.frame.width = s == 0 ? firstLine : otherLine;
         place.frame.justify = s + 1 < n || justifyLast;
         place.frame.startSigns = true;
         place.frame.namesWidth = s == 0 ? names : 0.0f;
         place.frame.systemBar = systemBar;
         place.frame.voiceColors = voiceColors;
+        m_engraved.push_back(engraver.engrave(s, place.frame));
+        const EngravedSystem &es = m_engraved.back();
+        const double above = es.extentTop * space;
+        const double below = std::max<double>(es.height, es.extentBottom) * space;
+        double y = std::max(nextY, prevBottom + clearance - above);
+        if (m_pages.empty() || (!m_pages.back().systems.empty() && y + below > m_pages.back().printArea.bottom())) {
+            newPage(paper.width());
+            const Page &page = m_pages.back();
+            // The distance before the first system is room the page gives when it
+            // has it: on a page sized to its system (the signature column's) the
+            // system stays at the top margin, where the score view's strip has it.
+            y = page.printArea.top() + std::min(distTop, std::max(0.0, page.printArea.height() - below));
+            // Below the texts at the top of the page (the title on the first).
+            for (const PageText &t : pageTexts(int(m_pages.size()) - 1))
+                if (t.anchor.y() < page.size.height() / 2)
+                    y = std::max(y, t.anchor.y() + textHeight(t.sizePt) + clearance - above);
+        }
+        Page &page = m_pages.back();
+        const double indent = s == 0 ? indentHmm : 0.0;
+        place.origin = QPointF(page.printArea.left() + indent, y);
         page.systems.push_back(place);
         m_pageOfSystem[size_t(s)] = int(m_pages.size()) - 1;
-        y += sysHeight + distBetween;
+        nextY = y + es.height * space + distBetween;
+        prevBottom = y + es.extentBottom * space;
     }
+}
+
+double StaviraPageLayout::textHeight(int sizePt)
+{
+    return 1.3 * std::max(1, std::min(sizePt, 500)) * HMM_PER_PT;
+}
+
+const EngravedSystem *StaviraPageLayout::engraved(int system) const
+{
+    return system >= 0 && system < int(m_engraved.size()) ? &m_engraved[size_t(system)] : nullptr;
 }
 
 int StaviraPageLayout::pageOfSystem(int system) const

@@ -10,10 +10,13 @@
 // it below the system: at the margin on a page as high as its system), the
 // systems the "between" distance apart
 // (both in staff spaces), and a page takes as many systems as fit, at least
-// one. A document with special page widths is a strip instead: page i shows
-// system i at its given width, without signs at the system's start; its caller
-// sizes the page to the system, so the top and bottom margins stay as given
-// while they fit the paper (a system lower than 10 mm keeps its place).
+// one. A system moves further down where what it draws above its staves
+// (tempo marks, bar numbers, high notes) would meet the texts at the top of
+// its page or what the system before it draws below. A document with special
+// page widths is a strip instead: page i shows system i at its given width,
+// without signs at the system's start; its caller sizes the page to the
+// system, so the top and bottom margins stay as given while they fit the paper
+// (a system lower than 10 mm keeps its place).
 #include "ScoreLayoutTemplateParams.h"
 #include "StaviraEngraver.h"
 
@@ -72,6 +75,12 @@ public:
     // The page objects on a page: texts placed on the page, with "#" of a page
     // number field replaced by the page's number.
     std::vector<PageText> pageTexts(int page) const;
+    // A system as engraved for its place (pages of paper; strips engrave on
+    // demand and give null here).
+    const EngravedSystem *engraved(int system) const;
+    // The height given to a line of a page text when systems make room for
+    // it, 1/100 mm (1.3 times its size, so that every usual font fits).
+    static double textHeight(int sizePt);
 
     // The paper as laid out (landscape swapped), or false with a reason.
     static bool paperSize(const ScoreLayoutTemplateParams &params, QSize &size, QString &error);
@@ -86,5 +95,6 @@ private:
     const StaviraDoc &m_doc;
     std::vector<Page> m_pages;
     std::vector<int> m_pageOfSystem;
+    std::vector<EngravedSystem> m_engraved;
     QString m_error;
 };

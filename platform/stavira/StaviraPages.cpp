@@ -97,6 +97,8 @@ const EngravedSystem *StaviraPages::system(int system)
     const StaviraPageLayout::SystemPlace *place = m_layout->placeOf(system);
     if (!place)
         return nullptr;
+    if (const EngravedSystem *es = m_layout->engraved(system))
+        return es;
     auto it = m_systems.find(system);
     if (it == m_systems.end())
         it = m_systems.emplace(system, m_engraver->engrave(system, place->frame)).first;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -27,6 +28,40 @@ QFont StaviraPainter::textFont(const QString &family, double sizePt, int weight)
     f.setPixelSize(std::max(1, qRound(sizePt * HMM_PER_PT)));
     f.setWeight(weight);
     return f;
+}
+
+QRectF StaviraPainter::textBox(const EngravedText &t, const QPointF &origin, double space)
+{
+    const QFontMetricsF fm(textFont(t.family, t.sizePt, t.bold ? 75 : 50));
+    QString text = t.text;
+    if (t.maxWidth > 0.0f)
+        text = fm.elidedText(text, Qt::ElideRight, t.maxWidth * space);
+    const QPointF at = toPage(t.at, origin, space);
+    const double w = fm.horizontalAdvance(text);
+    double x = at.x();
+    if (t.alignment & Qt::AlignRight)
+        x -= w;
+    else if (t.alignment & Qt::AlignHCenter)
+        x -= w / 2;
+    // The baseline as before: top, bottom or centre of the ascent.
+    double base = at.y() + fm.ascent();
+    if (t.alignment & Qt::AlignBottom)
+        base = at.y() - fm.descent();
+    else if (t.alignment & Qt::AlignVCenter)
+        base = at.y() + (fm.ascent() - fm.descent()) / 2;
+    return QRectF(x, base - fm.ascent(), w, fm.ascent() + fm.descent());
+}
+
+QRectF StaviraPainter::pageTextBox(const StaviraPageLayout::PageText &t)
+{
+    const QFontMetricsF fm(textFont(t.family, t.sizePt, t.weight));
+    const double w = fm.horizontalAdvance(t.text);
+    double x = t.anchor.x();
+    if (t.alignment & Qt::AlignHCenter)
+        x -= w / 2;
+    else if (t.alignment & Qt::AlignRight)
+        x -= w;
+    return QRectF(x, t.anchor.y(), w, fm.ascent() + fm.descent());
 }
 
 void StaviraPainter::paintSystem(QPainter *p, const EngravedSystem &sys, const QPointF &origin, double space)
@@ -74,28 +109,40 @@ void StaviraPainter::paintSystem(QPainter *p, const EngravedSystem &sys, const Q
         p->setPen(QColor::fromRgba(kv.first.first));
         p->drawGlyphRun(QPointF(0, 0), run);
     }
+    // Braces: the brace symbol stretched to the staves it joins, drawn as its
+    // outline (a stretched glyph would read as a tall text in the PDF).
+    if (!sys.braces.empty()) {
+        const quint32 index = MusicFont::glyphIndex(SmuflGlyph::Brace);
+        const QRectF gb = MusicFont::bbox(SmuflGlyph::Brace);
+        const QPainterPath outline =
+            index != 0 ? MusicFont::rawFont(4.0 * space).pathForGlyph(index) : QPainterPath();
+        for (const EngravedBrace &b : sys.braces) {
+            if (outline.isEmpty() || gb.height() <= 0.0 || gb.width() <= 0.0)
+                break;
+            const double sy = (b.bottom - b.top) / gb.height();
+            // Wider for taller braces, as engravers draw them.
+            const double wantW = std::min(1.4, 0.35 + 0.1 * (b.bottom - b.top));
+            const double sx = wantW / gb.width();
+            QTransform t;
+            t.translate(toPage(QPointF(b.x, b.bottom), origin, space).x(), toPage(QPointF(b.x, b.bottom), origin, space).y());
+            t.scale(sx, sy);
+            t.translate(-gb.right() * space, -gb.bottom() * space);
+            p->setPen(Qt::NoPen);
+            p->setBrush(Qt::black);
+            p->drawPath(t.map(outline));
+        }
+    }
     // Texts.
     for (const EngravedText &t : sys.texts) {
         const QFont f = textFont(t.family, t.sizePt, t.bold ? 75 : 50);
         p->setFont(f);
         p->setPen(Qt::black);
         const QFontMetricsF fm(f);
+        const QRectF box = textBox(t, origin, space);
         QString text = t.text;
         if (t.maxWidth > 0.0f)
             text = fm.elidedText(text, Qt::ElideRight, t.maxWidth * space);
-        const QPointF at = toPage(t.at, origin, space);
-        const double w = fm.horizontalAdvance(text);
-        double x = at.x();
-        if (t.alignment & Qt::AlignRight)
-            x -= w;
-        else if (t.alignment & Qt::AlignHCenter)
-            x -= w / 2;
-        double y = at.y() + fm.ascent();
-        if (t.alignment & Qt::AlignBottom)
-            y = at.y() - fm.descent();
-        else if (t.alignment & Qt::AlignVCenter)
-            y = at.y() + (fm.ascent() - fm.descent()) / 2;
-        p->drawText(QPointF(x, y), text);
+        p->drawText(QPointF(box.left(), box.top() + fm.ascent()), text);
     }
     p->restore();
 }
@@ -107,14 +154,8 @@ void StaviraPainter::paintPageTexts(QPainter *p, const std::vector<StaviraPageLa
         const QFont f = textFont(t.family, t.sizePt, t.weight);
         p->setFont(f);
         p->setPen(Qt::black);
-        const QFontMetricsF fm(f);
-        const double w = fm.horizontalAdvance(t.text);
-        double x = t.anchor.x();
-        if (t.alignment & Qt::AlignHCenter)
-            x -= w / 2;
-        else if (t.alignment & Qt::AlignRight)
-            x -= w;
-        p->drawText(QPointF(x, t.anchor.y() + fm.ascent()), t.text);
+        const QRectF box = pageTextBox(t);
+        p->drawText(QPointF(box.left(), box.top() + QFontMetricsF(f).ascent()), t.text);
     }
     p->restore();
 }

@@ -19,6 +19,10 @@ public:
     static void paintSystem(QPainter *painter, const EngravedSystem &system, const QPointF &origin, double spaceHmm);
     // Draws the page objects of a page.
     static void paintPageTexts(QPainter *painter, const std::vector<StaviraPageLayout::PageText> &texts);
+    // Where a text of a system and a page text are drawn (the box of the text
+    // as the font sets it: advance by ascent plus descent), in page coordinates.
+    static QRectF textBox(const EngravedText &text, const QPointF &origin, double spaceHmm);
+    static QRectF pageTextBox(const StaviraPageLayout::PageText &text);
     // A text font at a size in points, for page coordinates of 1/100 mm.
     static QFont textFont(const QString &family, double sizePt, int weight = 50);
 };

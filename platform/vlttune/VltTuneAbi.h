@@ -67,6 +67,13 @@ using TableFn = const EntryFn *(*)(int *count);
 constexpr const char CAPTURE_FUNCTION[] = "vltTuneSetCapture";
 using CaptureFn = int (*)(const char *wavePathUtf8);
 
+// The third: where the open capture file starts. Its frame 0 becomes the moment
+// secondsFromNow from the call (negative: before it), so the file can be laid
+// over another recording of the same playing; frames rendered before are
+// dropped. Without an open capture nothing happens. Returns 0.
+constexpr const char CAPTURE_ORIGIN_FUNCTION[] = "vltTuneSetCaptureOrigin";
+using CaptureOriginFn = int (*)(double secondsFromNow);
+
 // Flags of the description entry point.
 constexpr int DESCRIBE_OUTPUT_DEVICE = 524288;
 constexpr int DESCRIBE_SOUND_TEXTS = 196608;

@@ -18,6 +18,9 @@ constexpr int BLOCK_FRAMES = 64;
 constexpr int CHANNELS = 2;
 constexpr int BYTES_PER_SAMPLE = 2;
 constexpr int HEADER_SIZE = 44;
+// How long the synthesiser keeps running after the last voice ended: the
+// reverb's tail.
+constexpr double RING_OUT_SEC = 2.0;
 
 void put32(uchar *p, quint32 v)
 {
@@ -60,6 +63,10 @@ bool Capture::open(const QString &path, QString *error)
     m_writeFailed = false;
     writeHeader(0);
     m_stop = false;
+    {
+        std::lock_guard<std::mutex> lock(m_eventMutex);
+        m_originPending = false;
+    }
     // The file's time starts now, not when the thread gets to run.
     m_start = std::chrono::steady_clock::now();
     m_thread = std::thread([this] { run(); });
@@ -105,33 +112,55 @@ void Capture::writeHeader(qint64 frames)
 
 void Capture::noteOn(int channel, int key, int velocity, double cents)
 {
-    post(Event{Event::NoteOn, channel, key, velocity, cents, 0.0});
+    post(Event{Event::NoteOn, channel, key, velocity, cents, {}});
 }
 
 void Capture::noteOff(int channel, int key)
 {
-    post(Event{Event::NoteOff, channel, key, 0, 0.0, 0.0});
+    post(Event{Event::NoteOff, channel, key, 0, 0.0, {}});
 }
 
 void Capture::allNotesOff(int channel)
 {
-    post(Event{Event::AllNotesOff, channel, 0, 0, 0.0, 0.0});
+    post(Event{Event::AllNotesOff, channel, 0, 0, 0.0, {}});
+}
+
+void Capture::setOrigin(std::chrono::steady_clock::time_point origin)
+{
+    std::lock_guard<std::mutex> lock(m_eventMutex);
+    m_origin = origin;
+    m_originPending = true;
 }
 
 void Capture::post(const Event &e)
 {
     Event stamped = e;
-    stamped.timeSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    stamped.time = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(m_eventMutex);
     m_events.push_back(stamped);
 }
 
-void Capture::applyEvents(double endSec, std::vector<Event> &scratch)
+void Capture::takeOrigin()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_eventMutex);
+        if (!m_originPending)
+            return;
+        m_originPending = false;
+        m_start = m_origin;
+    }
+    // The file starts again behind its header.
+    m_file.resize(HEADER_SIZE);
+    m_file.seek(HEADER_SIZE);
+    m_frames = 0;
+}
+
+size_t Capture::applyEvents(std::chrono::steady_clock::time_point end, std::vector<Event> &scratch)
 {
     scratch.clear();
     {
         std::lock_guard<std::mutex> lock(m_eventMutex);
-        while (!m_events.empty() && m_events.front().timeSec < endSec) {
+        while (!m_events.empty() && m_events.front().time < end) {
             scratch.push_back(m_events.front());
             m_events.pop_front();
         }
@@ -154,6 +183,7 @@ void Capture::applyEvents(double endSec, std::vector<Event> &scratch)
             break;
         }
     }
+    return scratch.size();
 }
 
 // Render thread: keeps the file level with the clock, block by block; all buffers
@@ -165,14 +195,32 @@ void Capture::run()
     std::vector<qint16> pcm(BLOCK_FRAMES * CHANNELS);
     std::vector<Event> scratch;
     scratch.reserve(1024);
+    const qint64 ringOutFrames = qint64(RING_OUT_SEC * m_rate);
+    // Frames of the file up to which the synthesiser runs; nothing sounds at first.
+    qint64 soundingUntil = 0;
+    auto timeOfFrame = [this](qint64 frame) {
+        return m_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frame) / m_rate));
+    };
     for (;;) {
         // Read before the catch-up, so the last pass covers the time up to the stop.
         const bool stopping = m_stop.load();
+        const qint64 before = m_frames;
+        takeOrigin();
+        if (m_frames < before)
+            soundingUntil = 0;
         const double elapsedSec = std::chrono::duration<double>(Clock::now() - m_start).count();
-        const qint64 due = qint64(elapsedSec * m_rate);
+        const qint64 due = elapsedSec > 0.0 ? qint64(elapsedSec * m_rate) : 0;
         while (m_frames + BLOCK_FRAMES <= due) {
-            applyEvents(double(m_frames + BLOCK_FRAMES) / m_rate, scratch);
-            fluid_synth_write_float(m_synth, BLOCK_FRAMES, left.data(), 0, 1, right.data(), 0, 1);
+            const size_t applied = applyEvents(timeOfFrame(m_frames + BLOCK_FRAMES), scratch);
+            if (applied > 0 || fluid_synth_get_active_voice_count(m_synth) > 0)
+                soundingUntil = m_frames + BLOCK_FRAMES + ringOutFrames;
+            if (m_frames < soundingUntil) {
+                fluid_synth_write_float(m_synth, BLOCK_FRAMES, left.data(), 0, 1, right.data(), 0, 1);
+            } else {
+                // Nothing sounds or rings: silence without running the synthesiser.
+                std::fill(left.begin(), left.end(), 0.0f);
+                std::fill(right.begin(), right.end(), 0.0f);
+            }
             for (int i = 0; i < BLOCK_FRAMES; ++i) {
                 pcm[2 * i] = qToLittleEndian(toPcm16(left[i]));
                 pcm[2 * i + 1] = qToLittleEndian(toPcm16(right[i]));
@@ -184,10 +232,12 @@ void Capture::run()
         }
         if (stopping) {
             // Whatever came after the last block still ends its notes.
-            applyEvents(elapsedSec + 1.0, scratch);
+            applyEvents(Clock::now() + std::chrono::seconds(1), scratch);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Events land at their place whenever the thread renders: waking every
+        // 20 ms costs far less than every millisecond.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

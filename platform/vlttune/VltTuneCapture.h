@@ -7,6 +7,11 @@
 // place in the file (to a block of 64 frames): when the thread is held up by a
 // loaded machine it catches up later, and the notes still start and end where
 // they were played.
+//
+// The file's frame 0 is the moment it was opened, or the origin set later
+// (setOrigin): what was rendered before is dropped, so a caller can lay the file
+// over another recording of the same moment. While nothing sounds or rings the
+// synthesiser is not run: silence is written as it is.
 #include <QFile>
 #include <QString>
 
@@ -36,6 +41,11 @@ public:
     // Stops the render thread and writes the final sizes into the header. GUI thread.
     void close();
 
+    // Frame 0 of the file becomes the steady-clock moment origin (it may lie a
+    // little ahead): frames rendered so far are dropped; events before the origin
+    // sound from frame 0. Any thread.
+    void setOrigin(std::chrono::steady_clock::time_point origin);
+
     // A note event, played where it falls in the file. Any thread; a short lock.
     // cents: the key's new pitch in cents before a note-on, or NaN to keep it.
     void noteOn(int channel, int key, int velocity, double cents);
@@ -50,13 +60,16 @@ private:
         int key;
         int velocity;
         double cents;
-        // Seconds after the file's start.
-        double timeSec;
+        std::chrono::steady_clock::time_point time;
     };
 
     void post(const Event &e);
     // Applies the events that happened before endSec; render thread.
-    void applyEvents(double endSec, std::vector<Event> &scratch);
+    // Applies the events that happened before end; render thread. Returns how
+    // many it applied.
+    size_t applyEvents(std::chrono::steady_clock::time_point end, std::vector<Event> &scratch);
+    // Takes a new origin when one was set; render thread.
+    void takeOrigin();
     void run();
     void writeHeader(qint64 frames);
 
@@ -65,9 +78,13 @@ private:
     QFile m_file;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    // Render thread only (open sets it before the thread starts).
     std::chrono::steady_clock::time_point m_start;
     std::mutex m_eventMutex;
     std::deque<Event> m_events;
+    // Under m_eventMutex: an origin waiting for the render thread.
+    bool m_originPending = false;
+    std::chrono::steady_clock::time_point m_origin;
     // Written by the render thread only; read after it has ended.
     qint64 m_frames = 0;
     bool m_writeFailed = false;

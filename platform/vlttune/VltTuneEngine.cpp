@@ -2,6 +2,8 @@
 
 #include "VltTuneAbi.h"
 #include "VltTuneCapture.h"
+
+#include <chrono>
 #include "VltTuneSoundFonts.h"
 
 #include <QCoreApplication>
@@ -29,6 +31,9 @@ constexpr int MAX_HANDLE = 32767;
 // Two periods for ALSA.
 constexpr int DRIVER_PERIOD_FRAMES = 1024;
 constexpr int DRIVER_PERIODS = 2;
+// How long the synthesiser keeps running after the last voice ended: the
+// reverb's tail.
+constexpr double RING_OUT_SEC = 2.0;
 
 QString tr(const char *text)
 {
@@ -424,6 +429,17 @@ void Engine::setCaptureFile(const QString &path)
     m_capturePath = path;
 }
 
+void Engine::setCaptureOrigin(double secondsFromNow)
+{
+    // Bounded: an origin far off would leave a file without a moment in it.
+    const double sec = std::clamp(secondsFromNow, -60.0, 60.0);
+    const auto origin = std::chrono::steady_clock::now()
+                        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(sec));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_capture)
+        m_capture->setOrigin(origin);
+}
+
 bool Engine::openOutput(QString *error)
 {
     if (m_driver || m_capture)
@@ -447,13 +463,31 @@ bool Engine::openOutput(QString *error)
     }
     const Config c = config();
     fluid_settings_setstr(m_settings, "audio.driver", c.audioDriver.toUtf8().constData());
-    m_driver = new_fluid_audio_driver(m_settings, m_synth);
+    m_quietFrames = 0;
+    m_driver = new_fluid_audio_driver2(m_settings, &Engine::renderDriver, this);
     if (!m_driver) {
         if (error)
             *error = tr("Die Audioausgabe (%1) lässt sich nicht öffnen.").arg(Config::driverTitle(c.audioDriver));
         return false;
     }
     return true;
+}
+
+int Engine::renderDriver(void *engine, int len, int nfx, float *fx[], int nout, float *out[])
+{
+    auto *e = static_cast<Engine *>(engine);
+    if (fluid_synth_get_active_voice_count(e->m_synth) > 0)
+        e->m_quietFrames = 0;
+    else if (e->m_quietFrames < qint64(RING_OUT_SEC * SAMPLE_RATE))
+        e->m_quietFrames += len;
+    else
+        return FLUID_OK; // silence: the buffers are zeroed already
+    if (nfx == 0 && nout >= 2) {
+        // Drivers without effect buffers: the effects go into the dry pair.
+        float *fxb[4] = {out[0], out[1], out[0], out[1]};
+        return fluid_synth_process(e->m_synth, len, 4, fxb, nout, out);
+    }
+    return fluid_synth_process(e->m_synth, len, nfx, fx, nout, out);
 }
 
 void Engine::closeOutput()

@@ -70,6 +70,9 @@ public:
     // The output: a capture file (non-empty path) or the configured audio driver.
     // Closes the current output; the next voice or test note opens the new one.
     void setCaptureFile(const QString &path);
+    // Frame 0 of the open capture file becomes the moment secondsFromNow from
+    // now (what was rendered before is dropped); nothing without a capture.
+    void setCaptureOrigin(double secondsFromNow);
     bool openOutput(QString *error);
     void closeOutput();
     // The name the voices report as their output device.
@@ -125,12 +128,18 @@ private:
     void noteOffLocked(int ch, int key);
     void allNotesOffLocked(int ch);
     void shutdown();
+    // The audio driver's render call: runs the synthesiser only while a voice
+    // sounds or its reverb may still ring; the driver's buffers come zeroed.
+    // Audio thread: no lock, no allocation.
+    static int renderDriver(void *engine, int len, int nfx, float *fx[], int nout, float *out[]);
 
     mutable std::mutex m_mutex;
     int m_starts = 0;
     fluid_settings_t *m_settings = nullptr;
     fluid_synth_t *m_synth = nullptr;
     fluid_audio_driver_t *m_driver = nullptr;
+    // Audio thread only: frames rendered since the last voice sounded.
+    qint64 m_quietFrames = 0;
     // Set and reset by the GUI thread under the mutex; the note calls read it.
     std::unique_ptr<Capture> m_capture;
     QString m_capturePath;

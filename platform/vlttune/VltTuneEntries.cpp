@@ -259,3 +259,9 @@ extern "C" Q_DECL_EXPORT int vltTuneSetCapture(const char *wavePathUtf8)
     VltTune::Engine::instance().setCaptureFile(wavePathUtf8 ? QString::fromUtf8(wavePathUtf8) : QString());
     return 0;
 }
+
+extern "C" Q_DECL_EXPORT int vltTuneSetCaptureOrigin(double secondsFromNow)
+{
+    VltTune::Engine::instance().setCaptureOrigin(secondsFromNow);
+    return 0;
+}

@@ -31,6 +31,8 @@ struct ShownDialog
     // File dialogs: the proposed file (absolute) and the filters.
     QString file;
     QStringList filters;
+    // The dialog's class (CreateRecogDocDlg, QMessageBox, ...).
+    QString className;
 };
 
 class ModalAnswers : public QObject
@@ -110,6 +112,7 @@ private:
     {
         ShownDialog d;
         d.title = w->windowTitle();
+        d.className = QString::fromLatin1(w->metaObject()->className());
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             d.kind = QStringLiteral("box");
             d.text = box->text();

@@ -269,7 +269,12 @@ INSTANTIATE_TEST_SUITE_P(Stores, AppConfigRead,
                                            StoredCase{"Set", "false", "true", false, true},
                                            StoredCase{"Numbers", "0", "1", false, true},
                                            StoredCase{"WrongType", "banana", "banana", true, false},
-                                           StoredCase{"Lists", "\"a\", \"b\"", "1, 2", true, false}),
+                                           StoredCase{"Lists", "\"a\", \"b\"", "1, 2", true, false},
+                                           StoredCase{"Zero", "0", "0", false, false},
+                                           StoredCase{"MinusOne", "-1", "-1", true, false},
+                                           StoredCase{"TwoToThe30", "1073741824", "1073741824", true, false},
+                                           StoredCase{"IntMax", "2147483647", "2147483647", true, false},
+                                           StoredCase{"NaN", "nan", "nan", true, false}),
                          [](const ::testing::TestParamInfo<StoredCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- translators

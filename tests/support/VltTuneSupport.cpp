@@ -155,6 +155,12 @@ int VltTuneLibrary::setCapture(const QString &wavePath)
     return fn(wavePath.isEmpty() ? nullptr : path.constData());
 }
 
+int VltTuneLibrary::setCaptureOrigin(double secondsFromNow)
+{
+    auto fn = reinterpret_cast<VltTune::CaptureOriginFn>(resolve(VltTune::CAPTURE_ORIGIN_FUNCTION));
+    return fn ? fn(secondsFromNow) : -1;
+}
+
 } // namespace marisco
 } // namespace testing
 

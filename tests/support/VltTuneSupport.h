@@ -55,6 +55,8 @@ public:
     QFunctionPointer resolve(const char *name);
     // The module's capture output (a WAVE path, or empty for the audio driver).
     int setCapture(const QString &wavePath);
+    // Frame 0 of the open capture file at a moment from now; -1 without the function.
+    int setCaptureOrigin(double secondsFromNow);
 
     // Entry points with records: 14, 18, 17 (volume and pan), 119, 15.
     int createVoice(const VltTune::VoiceRecord &rec) const;

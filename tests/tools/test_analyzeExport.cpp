@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ QString *AnalyzeExport::wav = nullptr;
 
 TEST_F(AnalyzeExport, ThreeFormatsFromOneDocument)
 {
-    QJsonObject first;
+    QJsonObject first, pdfFacts;
     for (const char *suffix : {".vltx", ".musicxml", ".pdf"}) {
         const QString file = *dir + "/stueck" + suffix;
         const ToolRun r = analyze({"--json", *wav, "--export", file, "--title", "Stück"});
@@ -59,6 +60,25 @@ TEST_F(AnalyzeExport, ThreeFormatsFromOneDocument)
         EXPECT_EQ(e["tempoRecords"].toInt(), 0);
         e.remove("file");
         e.remove("format");
+        // The PDF reports its pages as --score-pdf does: the pages the file
+        // holds, the systems and the bars of each.
+        EXPECT_EQ(e.contains("pages"), QString(suffix) == ".pdf");
+        if (QString(suffix) == ".pdf") {
+            QString info;
+            ASSERT_TRUE(runTool("pdfinfo", {file}, &info));
+            EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(e["pages"].toInt()))))
+                << info.toStdString();
+            EXPECT_GE(e["pages"].toInt(), 1);
+            const QJsonArray bars = e["systemBars"].toArray();
+            EXPECT_EQ(bars.size(), e["systems"].toInt());
+            int sum = 0;
+            for (const QJsonValue &v : bars)
+                sum += v.toInt();
+            EXPECT_EQ(sum, e["measures"].toInt());
+            pdfFacts = {{"pages", e["pages"]}, {"systems", e["systems"]}, {"systemBars", e["systemBars"]}};
+            for (const char *key : {"pages", "systems", "systemBars"})
+                e.remove(key);
+        }
         if (first.isEmpty())
             first = e;
         else
@@ -70,6 +90,12 @@ TEST_F(AnalyzeExport, ThreeFormatsFromOneDocument)
     const QJsonObject back = jsonOut(info);
     for (const QString &key : back.keys())
         EXPECT_EQ(back[key], first[key]) << key.toStdString();
+    // --score-pdf of the exported score reports the same page facts.
+    const ToolRun pdf = analyze({"--score-pdf", *dir + "/stueck.vltx", *dir + "/again.pdf", "--json"});
+    ASSERT_EQ(pdf.code, 0) << pdf.err.toStdString();
+    const QJsonObject again = jsonOut(pdf);
+    for (const char *key : {"pages", "systems", "systemBars"})
+        EXPECT_EQ(again[key], pdfFacts[key]) << key;
     // The MusicXML validates against the schema, and MuseScore reads it.
     QString output;
     EXPECT_TRUE(staviratest::schemaValid(*dir + "/stueck.musicxml", &output)) << output.toStdString();

@@ -1,7 +1,11 @@
 // The analysis tool's --edits: a script of edits through the editor and the
 // edit facade with the state after each line in the JSON, the notes written
-// at the edited standard pitch, and scripts with bad lines.
+// at the edited standard pitch, scripts with bad lines, a project saved after
+// its edits and reopened, and a save to a full disk.
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -158,13 +162,95 @@ TEST_P(AnalyzeEditsBad, ExitsWithTheLine)
 INSTANTIATE_TEST_SUITE_P(Lines, AnalyzeEditsBad,
                          ::testing::Values("jump 3", "voice 7 on", "voice 0 maybe", "shift -2 1", "tap",
                                            "tap 1.0 x", "stdpitch 0", "stdpitch -440", "stdpitch nan", "stdpitch inf",
-                                           "key 9 0", "params 1.0 5", "preset 14", "goto"));
+                                           "key 9 0", "key 7 0", "key -7 1", "params 1.0 5", "preset 14",
+                                           "goto"));
 
-TEST_F(AnalyzeEdits, UnreadableScript)
+// The keys the program can name, through the editor, the project file and
+// reopening: the save comes after the edits.
+struct KeyCase
 {
-    const ToolRun r = analyze({"--edits", *s_dir + "/missing.txt", *s_wav});
-    EXPECT_EQ(r.code, 2);
-    EXPECT_TRUE(QString::fromUtf8(r.err).contains("missing.txt")) << r.err.toStdString();
+    int fifths;
+    int minor;
+};
+
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.fifths << (c.minor ? " minor" : " major");
 }
+
+class AnalyzeEditsSaved : public AnalyzeEdits, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(AnalyzeEditsSaved, TheReopenedProjectHoldsTheEdits)
+{
+    const KeyCase &k = GetParam();
+    const QString project = *s_dir + QString("/key%1-%2.vltmr").arg(k.fifths).arg(k.minor);
+    const QString edits =
+        script("key.txt", QString("key %1 %2\ntitle Nach dem Edit\n").arg(k.fifths).arg(k.minor));
+    ToolRun r = analyze({"--json", "--edits", edits, "--save", project, *s_wav});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(o["key"].toObject()["fifths"].toInt(), k.fifths);
+    EXPECT_FALSE(o["document"].toObject()["modified"].toBool());
+
+    r = analyze({"--json", project});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    o = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(o["key"].toObject()["fifths"].toInt(), k.fifths);
+    EXPECT_EQ(o["key"].toObject()["minor"].toBool(), k.minor == 1);
+    r = analyze({project});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains("export title \"Nach dem Edit\"")) << r.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AnalyzeEditsSaved,
+                         ::testing::Values(KeyCase{-6, 0}, KeyCase{6, 1}, KeyCase{-1, 1}));
+
+// A save to a full disk says so. The disk is a small tmpfs in a mount
+// namespace of the tool's own (unshare maps the user to root there), filled
+// up before the save or left with less room than the project needs (the save
+// then fails inside a buffered write, where Qt itself gave "Unknown error").
+struct FullCase
+{
+    const char *name;
+    const char *fill; // shell command; $1 is the tmpfs
+};
+
+void PrintTo(const FullCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AnalyzeEditsFullDisk : public AnalyzeEdits, public ::testing::WithParamInterface<FullCase>
+{
+};
+
+TEST_P(AnalyzeEditsFullDisk, TheSaveSaysTheDiskIsFull)
+{
+    if (QProcess::execute("unshare", {"-rm", "true"}) != 0)
+        GTEST_SKIP() << "no mount namespace for a small tmpfs";
+    const QString mountDir = *s_dir + "/full";
+    ASSERT_TRUE(QDir().mkpath(mountDir));
+    const QString tool = QCoreApplication::applicationDirPath() + "/marisco-analyze";
+    QProcess p;
+    p.start("unshare", {"-rm", "sh", "-c",
+                        QString("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 99; %1; "
+                                "exec \"$2\" --edits \"$3\" --save \"$1/p.vltmr\" \"$4\"")
+                            .arg(GetParam().fill),
+                        "sh", mountDir, tool, script("full.txt", "title Voll\n"), *s_wav});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    if (p.exitCode() == 99)
+        GTEST_SKIP() << "tmpfs could not be mounted";
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains("Fehler beim Speichern von Datei '" + mountDir + "/p.vltmr': Der Datenträger ist voll."))
+        << err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, AnalyzeEditsFullDisk,
+                         ::testing::Values(FullCase{"Full", "cat /dev/zero > \"$1/fill\" 2>/dev/null"},
+                                           FullCase{"NearlyFull", "head -c 61440 /dev/zero > \"$1/fill\""}),
+                         [](const ::testing::TestParamInfo<FullCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,6 +7,10 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "AnalyzeRun.h"
@@ -53,9 +57,10 @@ TEST(AnalyzeToolPlay, RendersTheResynthesisAtItsPitchAndReportsPositionsAfterThe
     // After the 0.2 s pre-roll, the middle of the 1.5 s tone.
     EXPECT_NEAR(soundtest::peakFrequency(x, 22050 / 2, 11025, 22050, 400.0, 480.0), 440.0, 1.0);
 
-    // One line per signal: clock seconds since the start, then what. The state
-    // goes to 1 at the start and back to 0 at the end; between them the position
-    // reports, each shown no earlier than the latency after its sample was due.
+    // One line per signal: seconds on the captures' time base (0: the sound at
+    // the cursor is heard), then what. The state goes to 1 at the start (before
+    // 0) and back to 0 at the end; between them the position reports, each shown
+    // no earlier than its sample is heard.
     QFile events(dir + "/p-events.txt");
     ASSERT_TRUE(events.open(QIODevice::ReadOnly | QIODevice::Text));
     QStringList lines = QString::fromUtf8(events.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -75,11 +80,44 @@ TEST(AnalyzeToolPlay, RendersTheResynthesisAtItsPitchAndReportsPositionsAfterThe
         EXPECT_EQ(f[1], "cursor");
         const double t = f[0].toDouble(), pos = f[2].toDouble();
         EXPECT_GT(pos, lastPos);
-        EXPECT_GE(t, pos - 0.005 + 0.2) << line.toStdString();
+        EXPECT_GE(t, pos - 0.005) << line.toStdString();
         lastPos = pos;
     }
     EXPECT_NEAR(lastPos, play["lastCursorSec"].toDouble(), 1e-3);
 }
+
+// The ends of the ranges play: the shortest and longest buffer, the lowest
+// and highest rate, the widest smoothing still give the whole second of the
+// recording and a finished run (a rate of 10 rendered nothing: its blocks
+// were longer than the inverse FFT).
+class AnalyzeToolPlayEnds : public ::testing::TestWithParam<std::vector<const char *>>
+{
+};
+
+TEST_P(AnalyzeToolPlayEnds, TheWholeRecordingSounds)
+{
+    const QString dir = makeTempDir("analyze-play-ends");
+    const QString wav = dir + "/a.wav";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "1.0", "sine", "440"}));
+    QStringList args{"--json", "--play", dir + "/p"};
+    for (const char *c : GetParam())
+        args << "--sound-config" << c;
+    const ToolRun r = analyze(args << wav, 120000);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject play = jsonOut(r)["play"].toObject();
+    EXPECT_TRUE(play["finished"].toBool());
+    EXPECT_EQ(play["endState"].toInt(), 0);
+    PcmAudio wave;
+    QString why;
+    ASSERT_TRUE(readPcmWave(dir + "/p-wave.wav", &wave, &why)) << why.toStdString();
+    EXPECT_GT(wave.frames(), wave.rate * 9 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, AnalyzeToolPlayEnds,
+    ::testing::Values(std::vector<const char *>{"waveOutBufLatMs=50", "waveOutIFFTRate=10", "waveOutPhaseCorrParam=0"},
+                      std::vector<const char *>{"waveOutBufLatMs=2000", "waveOutIFFTRate=1000",
+                                                "waveOutPhaseCorrParam=32"}));
 
 TEST(AnalyzeToolPlay, APrefixItCannotWriteExitsWithTwo)
 {
@@ -126,8 +164,8 @@ TEST(AnalyzeToolPlay, PlaysTheNotesAndTheMetronomeAligned)
         EXPECT_EQ(f[2], "0");
         // C4 E4 G4 C5 A4 F4 D4.
         EXPECT_TRUE(QStringList({"60", "64", "67", "72", "69", "65", "62"}).contains(f[3])) << line.toStdString();
-        // Heard after the latency, not before its start in the recording.
-        EXPECT_GE(f[0].toDouble() + 0.01, f[5].toDouble() + 0.2) << line.toStdString();
+        // Reported when heard, not before the tone is heard in the recording.
+        EXPECT_GE(f[0].toDouble() + 0.01, f[5].toDouble()) << line.toStdString();
     }
     EXPECT_EQ(ons, play["noteOns"].toInt());
 
@@ -137,6 +175,178 @@ TEST(AnalyzeToolPlay, PlaysTheNotesAndTheMetronomeAligned)
     EXPECT_GT(countStrikes(notes.mono(), notes.rate, 0.01), 3);
     ASSERT_TRUE(readPcmWave(dir + "/p-wave.wav", &wave, &why)) << why.toStdString();
     EXPECT_GT(wave.frames(), wave.rate * 2);
+}
+
+// Levels in 2 ms hops (the RMS of 4 ms from each hop on) of a recording's first
+// difference, where an attack stands out even over a note that still sounds.
+std::vector<double> attackLevels(const std::vector<double> &x, int rate)
+{
+    std::vector<double> d(x.size(), 0.0);
+    for (size_t i = 1; i < x.size(); ++i)
+        d[i] = x[i] - x[i - 1];
+    const int hop = std::max(1, rate / 500);
+    std::vector<double> levels;
+    for (int i = 0; i + 2 * hop <= int(d.size()); i += hop)
+        levels.push_back(soundtest::rms(d, i, 2 * hop));
+    return levels;
+}
+
+// Where the sound near expectSec rises to half of its peak of the 150 ms after
+// (the onset as an energy rise), in seconds; -1 when nothing sounds there. The
+// search starts 60 ms before.
+double riseNear(const std::vector<double> &levels, double expectSec)
+{
+    const double hopSec = 0.002;
+    const int from = std::max(0, int(std::lround((expectSec - 0.06) / hopSec)));
+    const int to = std::min(int(levels.size()), int(std::lround((expectSec + 0.15) / hopSec)));
+    double peak = 0.0;
+    for (int i = from; i < to; ++i)
+        peak = std::max(peak, levels[size_t(i)]);
+    if (peak < 1e-5)
+        return -1.0;
+    for (int i = from; i < to; ++i)
+        if (levels[size_t(i)] >= 0.5 * peak)
+            return i * hopSec;
+    return -1.0;
+}
+
+// The end of a held tone of frequency hz between fromSec and toSec: the last
+// moment its level (over 10 ms, in 1 ms steps, at that frequency alone, so the
+// metronome's clicks do not count) is at least half its peak.
+double heldEnd(const std::vector<double> &x, int rate, double hz, double fromSec, double toSec)
+{
+    const int len = rate / 100, step = std::max(1, rate / 1000);
+    const double w = 2.0 * M_PI * hz / rate;
+    std::vector<std::pair<double, double>> levels;
+    for (int i = int(fromSec * rate); i + len <= std::min(int(x.size()), int(toSec * rate)); i += step) {
+        double re = 0.0, im = 0.0;
+        for (int k = 0; k < len; ++k) {
+            re += x[size_t(i + k)] * std::cos(w * k);
+            im += x[size_t(i + k)] * std::sin(w * k);
+        }
+        levels.push_back({double(i + len / 2) / rate, std::hypot(re, im)});
+    }
+    double peak = 0.0, end = -1.0;
+    for (const auto &l : levels)
+        peak = std::max(peak, l.second);
+    for (const auto &l : levels)
+        if (l.second >= 0.5 * peak)
+            end = l.first;
+    return end;
+}
+
+struct PluckRun
+{
+    std::vector<double> waveOnsets, noteOnsets;
+    double heldEndSec = -1.0;
+    // The "on" lines: seconds, pitch, the tone's time.
+    std::vector<std::array<double, 3>> ons;
+};
+
+// Plucks at known moments (different pitches), then a held tone, through --play
+// with the notes at mixer 50 and the metronome on. Both captures keep the
+// recording's time: the held tone ends where it ends in the recording, within
+// 5 ms (a pluck's attack, which the resynthesis spreads over its 93 ms window,
+// rises up to 15 ms early but never late); each recognised note starts where
+// its tone is heard, its frame's window centre (which recognition puts up to
+// 30 ms before a pluck's attack); a second run gives the same offsets.
+TEST(AnalyzeToolPlay, BothCapturesKeepTheRecordingsTimeAndTheNotesSoundWithIt)
+{
+    const QString dir = makeTempDir("analyze-play-plucks");
+    const std::vector<double> times{0.5, 1.0, 1.75, 2.5};
+    const QStringList notes{"C4", "G4", "E4", "C5"};
+    const std::vector<int> pitches{60, 67, 64, 72};
+    const double total = 4.0, heldFrom = 3.0, heldTo = 3.4;
+    QStringList parts;
+    for (size_t i = 0; i < times.size(); ++i) {
+        const QString part = dir + QString("/p%1.wav").arg(i);
+        ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", part, "synth", "0.3", "pluck",
+                                    notes[int(i)], "pad", QString::number(times[i]),
+                                    QString::number(total - 0.3 - times[i])}));
+        parts << part;
+    }
+    const QString held = dir + "/held.wav";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-b", "16", "-c", "1", held, "synth",
+                                QString::number(heldTo - heldFrom), "sine", "A4", "pad", QString::number(heldFrom),
+                                QString::number(total - heldTo)}));
+    const QString wav = dir + "/plucks.wav";
+    ASSERT_TRUE(runTool("sox", QStringList{"-m"} + parts + QStringList{held, wav, "norm", "-3"}));
+    // The recording's own onsets, found as in the captures.
+    PcmAudio rec;
+    ASSERT_TRUE(readPcmWave(wav, &rec));
+    std::vector<double> recOnsets;
+    for (double t : times)
+        recOnsets.push_back(riseNear(attackLevels(rec.mono(), rec.rate), t));
+    const double recHeldEnd = heldEnd(rec.mono(), rec.rate, 440.0, heldFrom - 0.1, heldTo + 0.3);
+
+    auto play = [&](const QString &prefix, PluckRun &run) {
+        const ToolRun r = analyze({"--json", "--play", prefix, "--sound-settings", "mixer=50", "--sound-settings",
+                                   "metronome=1", wav},
+                                  120000);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonObject o = jsonOut(r)["play"].toObject();
+        EXPECT_TRUE(o["notesAligned"].toBool());
+        PcmAudio w, n;
+        QString why;
+        ASSERT_TRUE(readPcmWave(prefix + "-wave.wav", &w, &why)) << why.toStdString();
+        ASSERT_TRUE(readPcmWave(prefix + "-notes.wav", &n, &why)) << why.toStdString();
+        const std::vector<double> wl = attackLevels(w.mono(), w.rate), nl = attackLevels(n.mono(), n.rate);
+        for (double t : times) {
+            run.waveOnsets.push_back(riseNear(wl, t));
+            run.noteOnsets.push_back(riseNear(nl, t));
+        }
+        run.heldEndSec = heldEnd(w.mono(), w.rate, 440.0, heldFrom - 0.1, heldTo + 0.3);
+        QFile events(prefix + "-events.txt");
+        ASSERT_TRUE(events.open(QIODevice::ReadOnly | QIODevice::Text));
+        for (const QString &line : QString::fromUtf8(events.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(' ');
+            if (f.value(1) == "on")
+                run.ons.push_back({f[0].toDouble(), f[3].toDouble(), f[5].toDouble()});
+        }
+    };
+    PluckRun first, second;
+    play(dir + "/one", first);
+    play(dir + "/two", second);
+    if (HasFatalFailure())
+        return;
+
+    std::printf("held tone ends %.4f s, in the wave %+.1f ms (second run %+.1f)\n", recHeldEnd,
+                1000 * (first.heldEndSec - recHeldEnd), 1000 * (second.heldEndSec - recHeldEnd));
+    EXPECT_NEAR(first.heldEndSec, recHeldEnd, 0.005);
+    EXPECT_NEAR(second.heldEndSec, first.heldEndSec, 0.002);
+    for (size_t i = 0; i < times.size(); ++i) {
+        const double t = recOnsets[i];
+        SCOPED_TRACE(QString("pluck at %1 s").arg(t).toStdString());
+        ASSERT_NEAR(t, times[i], 0.005);
+        EXPECT_GE(first.waveOnsets[i], t - 0.015);
+        EXPECT_LE(first.waveOnsets[i], t + 0.005);
+        std::printf("pluck %.3f s: wave %+.1f ms, notes %+.1f ms (second run %+.1f, %+.1f)\n", t,
+                    1000 * (first.waveOnsets[i] - t), 1000 * (first.noteOnsets[i] - t),
+                    1000 * (second.waveOnsets[i] - t), 1000 * (second.noteOnsets[i] - t));
+        // The same on every run: the wave to the sample; the notes as the
+        // sequencer's thread gets to play them (steps of 5 ms, later on a
+        // loaded machine).
+        EXPECT_NEAR(second.waveOnsets[i], first.waveOnsets[i], 0.002);
+        EXPECT_NEAR(second.noteOnsets[i], first.noteOnsets[i], 0.015);
+        // Its note: the pitch; the tone's time as heard (its frame's window
+        // centre, which recognition puts up to 30 ms before a pluck's attack);
+        // reported when it is heard. The sequencer plays a note within half its
+        // sub-step (2.5 ms) of that time, later when its thread is held up.
+        bool found = false;
+        for (const auto &on : first.ons)
+            if (int(on[1]) == pitches[i] && std::abs(on[2] - t) < 0.1) {
+                found = true;
+                std::printf("  its tone heard from %.4f s (%+.1f ms), reported at %+.1f ms\n", on[2],
+                            1000 * (on[2] - t), 1000 * (on[0] - on[2]));
+                EXPECT_NEAR(on[2], t, 0.030);
+                EXPECT_GE(on[0], on[2] - 0.003);
+                EXPECT_LE(on[0], on[2] + 0.015);
+                // The note sounds where its tone is heard (to the 2 ms hops).
+                EXPECT_GE(first.noteOnsets[i], on[2] - 0.005);
+                EXPECT_LE(first.noteOnsets[i], on[2] + 0.015);
+            }
+        EXPECT_TRUE(found) << "no note " << pitches[i];
+    }
 }
 
 struct PlayFailure
@@ -173,8 +383,22 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayFailure{"NoEquals", {"--sound-config", "waveOutLatMs"}, "needs KEY=VALUE"},
                       PlayFailure{"UnknownConfig", {"--sound-config", "latency=3"}, "unknown key 'latency'"},
                       PlayFailure{"ConfigNotANumber", {"--sound-config", "waveOutLatMs=x"}, "bad value 'x'"},
+                      // Values outside the program's ranges are refused before playing
+                      // (a smoothing width of 2^30 ended the program, a buffer of
+                      // 90,000,000 ms failed to allocate, a rate of 1,000,000 rendered
+                      // nothing and exited 0).
                       PlayFailure{"SynthRateZero", {"--sound-config", "waveOutIFFTRate=0"},
-                                  "Fehler: Ungültige Syntheserate."},
+                                  "bad value '0' for waveOutIFFTRate (10 to 1000)"},
+                      PlayFailure{"SynthRateHuge", {"--sound-config", "waveOutIFFTRate=1000000"},
+                                  "bad value '1000000' for waveOutIFFTRate"},
+                      PlayFailure{"SmoothingHuge", {"--sound-config", "waveOutPhaseCorrParam=1073741824"},
+                                  "bad value '1073741824' for waveOutPhaseCorrParam (0 to 32)"},
+                      PlayFailure{"BufferHuge", {"--sound-config", "waveOutBufLatMs=90000000"},
+                                  "bad value '90000000' for waveOutBufLatMs (50 to 2000)"},
+                      PlayFailure{"BufferNegative", {"--sound-config", "waveOutBufLatMs=-5"},
+                                  "bad value '-5' for waveOutBufLatMs"},
+                      PlayFailure{"TempoBeyondTheSpinBox", {"--sound-settings", "tempo=8.5"},
+                                  "bad value '8.5' for tempo"},
                       PlayFailure{"NegativeFrom", {"--play-from", "-1"}, "--play-from"}),
     [](const ::testing::TestParamInfo<PlayFailure> &i) { return std::string(i.param.name); });
 

@@ -1,6 +1,7 @@
 // The news feed and its label: the news table byte for byte, dates, missing
-// parts, links that may and may not become links, and reads from a local
-// server (redirects, loops, lying lengths, silence, endless bodies).
+// parts, links that may and may not become links, the feed's texts shown
+// plainly, nesting and feed kinds, and reads from a local server (redirects,
+// loops, lying lengths, silence, endless bodies, nasty feeds).
 #include "vltHelper/NewsFeed.h"
 #include "vltHelper/NewsFeedLabel.h"
 
@@ -71,11 +72,11 @@ TEST(NewsFeedText, TableByteForByte)
         "<table cellpadding='0' cellspacing='0'>"
         "<tr><td width='100%' style='padding-bottom: 35px;'>"
         "<a href='https://www.example.com/news/1.html' style='text-decoration: none; color: white;'>"
-        "<p style='margin-top: 0;'><b>Neue Version</b></p><p>03.11.2020</p><div><p>Mit <i>mehr</i> Noten.</p></div>"
+        "<p style='margin-top: 0;'><b>Neue Version</b></p><p>03.11.2020</p><div><p>Mit mehr Noten.</p></div>"
         "</a></td></tr>"
         "<tr><td width='100%' style='padding-bottom: 35px;'>"
         "<a href='http://www.example.com/news/2.html' style='text-decoration: none; color: white;'>"
-        "<p style='margin-top: 0;'><b>Zweite & letzte</b></p><p></p><div><p>Text</p></div>"
+        "<p style='margin-top: 0;'><b>Zweite &amp; letzte</b></p><p></p><div><p>Text</p></div>"
         "</a></td></tr>"
         "</table>";
     EXPECT_EQ(NewsFeed::newsFromFeed(doc), expected);
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocCase{"NoItem", feed("de", ""), kTable + "</table>"},
         DocCase{"NoChannel", "<rss version=\"2.0\"/>", ""},
         DocCase{"RootWithTextOnly", "<rss>just text</rss>", ""},
-        DocCase{"AnotherRoot", "<html><body><p>Hallo</p></body></html>", kTable + "</table>"},
+        DocCase{"AnotherRoot", "<html><body><p>Hallo</p></body></html>", NewsFeed::errorText()},
+        DocCase{"ChannelWithoutRss", "<channel><item><title>x</title></item></channel>", NewsFeed::errorText()},
         DocCase{"ItemWithoutParts", feed("de", "<item/>"),
                 kTable + kCell + "<p style='margin-top: 0;'><b></b></p><p></p><div><p></p></div></td></tr></table>"},
         DocCase{"ItemWithTitleOnly", feed("de", "<item><title>Nur Titel</title></item>"),
@@ -124,6 +126,148 @@ INSTANTIATE_TEST_SUITE_P(
         DocCase{"TwoRoots", "<rss/><rss/>", NewsFeed::errorText()},
         DocCase{"EntityBomb", entityBomb(), NewsFeed::errorText()}),
     [](const ::testing::TestParamInfo<DocCase> &info) { return std::string(info.param.name); });
+
+// ---- nesting: a stream reader, bounded
+
+// An RSS feed of one item whose description holds elements nested so deep
+// that the whole document nests `depth` levels (rss, channel, item and
+// description are the first four).
+QByteArray nestedFeed(int depth)
+{
+    const int inner = depth - 4;
+    QByteArray open, close;
+    open.reserve(inner * 3);
+    close.reserve(inner * 4);
+    for (int i = 0; i < inner; ++i) {
+        open += "<x>";
+        close += "</x>";
+    }
+    return "<rss><channel><item><title>Tief</title><description>" + open + "unten" + close
+        + "</description></item></channel></rss>";
+}
+
+struct DepthCase
+{
+    const char *name;
+    int depth;
+    bool read;
+};
+
+void PrintTo(const DepthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NewsFeedNesting : public ::testing::TestWithParam<DepthCase>
+{
+};
+
+TEST_P(NewsFeedNesting, DeepFeedsAreTheErrorText)
+{
+    const QString news = NewsFeed::newsFromFeed(nestedFeed(GetParam().depth));
+    if (GetParam().read)
+        EXPECT_EQ(news, kTable + kCell + "<p style='margin-top: 0;'><b>Tief</b></p><p></p><div><p>unten</p></div>"
+                            "</td></tr></table>");
+    else
+        EXPECT_EQ(news, NewsFeed::errorText());
+}
+
+// 30,000 and 200,000 levels ended the program through the stack of a
+// recursive parser.
+INSTANTIATE_TEST_SUITE_P(Depths, NewsFeedNesting,
+                         ::testing::Values(DepthCase{"Shallow", 5, true}, DepthCase{"AtTheBound", 256, true},
+                                           DepthCase{"OneBeyond", 257, false}, DepthCase{"Deep", 30000, false},
+                                           DepthCase{"VeryDeep", 200000, false}),
+                         [](const ::testing::TestParamInfo<DepthCase> &info) { return std::string(info.param.name); });
+
+// ---- feed kinds
+
+TEST(NewsFeedKinds, AtomAndRdfFeedsGiveTheSameTable)
+{
+    const QString expected = kTable + kCell + "<a href='https://a.example/1" + kLinkStyle
+        + "<p style='margin-top: 0;'><b>Eins</b></p><p>03.11.2020</p><div><p>Erster Text</p></div></a></td></tr>"
+        + kCell + "<p style='margin-top: 0;'><b>Zwei</b></p><p></p><div><p></p></div></td></tr></table>";
+    const QByteArray atom =
+        "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\" xml:lang=\"de\"><title>Veltrano</title>"
+        "<entry><title>Eins</title><link rel=\"edit\" href=\"https://a.example/edit\"/>"
+        "<link href=\"https://a.example/1\"/><updated>2020-11-03T10:00:00Z</updated>"
+        "<summary type=\"html\">Erster &lt;b&gt;Text&lt;/b&gt;</summary></entry>"
+        "<entry><title>Zwei</title></entry></feed>";
+    EXPECT_EQ(NewsFeed::newsFromFeed(atom), expected);
+    const QByteArray rdf =
+        "<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+        "xmlns=\"http://purl.org/rss/1.0/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+        "<channel><title>Veltrano</title><dc:language>de</dc:language></channel>"
+        "<item><title>Eins</title><link>https://a.example/1</link><dc:date>2020-11-03T10:00:00+00:00</dc:date>"
+        "<description>Erster Text</description></item><item><title>Zwei</title></item></rdf:RDF>";
+    EXPECT_EQ(NewsFeed::newsFromFeed(rdf), expected);
+}
+
+// ---- the feed's texts are plain text
+
+struct PlainCase
+{
+    const char *name;
+    QByteArray title; // as written into the feed
+    QString shown;    // as it stands in the table
+};
+
+void PrintTo(const PlainCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NewsFeedPlain : public ::testing::TestWithParam<PlainCase>
+{
+};
+
+TEST_P(NewsFeedPlain, TitleAndDescriptionAreNoMarkup)
+{
+    const QString news = NewsFeed::newsFromFeed(feed("de", item("https://a.example/", kDate, GetParam().title,
+                                                                GetParam().title)));
+    const QString body = "<p style='margin-top: 0;'><b>" + GetParam().shown + "</b></p><p>03.11.2020</p><div><p>"
+        + GetParam().shown + "</p></div>";
+    EXPECT_EQ(news, kTable + kCell + "<a href='https://a.example/" + kLinkStyle + body + "</a></td></tr></table>");
+}
+
+QByteArray nestedLists(int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out += "&lt;ul&gt;&lt;li&gt;";
+    return out + "x";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NewsFeedPlain,
+    ::testing::Values(
+        PlainCase{"Plain", "Neue Version", "Neue Version"},
+        PlainCase{"EscapedTable", "&lt;table cellpadding=999999&gt;&lt;tr&gt;&lt;td&gt;A&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;",
+                  "A"},
+        PlainCase{"CdataMarkup", "<![CDATA[<b>fett</b> und <a href='file:///etc'>los</a>]]>", "fett und los"},
+        PlainCase{"BlockTagsKeepWordsApart", "<![CDATA[eins<br>zwei</p><p>drei]]>", "eins zwei drei"},
+        PlainCase{"LessThanAlone", "a &lt; b &amp;&amp; c &gt; d", "a &lt; b &amp;&amp; c &gt; d"},
+        PlainCase{"EntitiesInsideTheText", "&amp;quot;Zitat&amp;quot; &amp;#8364; &amp;#x263A; &amp;bogus;",
+                  "&quot;Zitat&quot; \u20ac \u263a &amp;bogus;"},
+        PlainCase{"BlanksCollapse", "  viel \n\t  Raum  ", "viel Raum"},
+        PlainCase{"UnfinishedTag", "vorher &lt;b nie zu", "vorher"},
+        PlainCase{"ScriptText", "&lt;script&gt;alert(1)&lt;/script&gt;", "alert(1)"},
+        PlainCase{"NestedLists", nestedLists(20000), "x"},
+        PlainCase{"NestedTables", QByteArray("&lt;table&gt;&lt;tr&gt;&lt;td&gt;").repeated(3000) + "y", "y"}),
+    [](const ::testing::TestParamInfo<PlainCase> &info) { return std::string(info.param.name); });
+
+TEST(NewsFeedPlainText, LongTextsAreCutAndItemsCounted)
+{
+    const QByteArray longTitle(NewsFeed::MAX_TITLE_CHARS + 500, 'T');
+    const QByteArray longText(NewsFeed::MAX_TEXT_CHARS * 10, 'D');
+    QByteArray items;
+    for (int i = 0; i < 100000; ++i)
+        items += i == 0 ? item("https://a.example/", kDate, longTitle, longText) : QByteArray("<item/>");
+    const QString news = NewsFeed::newsFromFeed(feed("de", items));
+    EXPECT_EQ(news.count("<tr>"), NewsFeed::MAX_ITEMS);
+    EXPECT_TRUE(news.contains("<b>" + QString(NewsFeed::MAX_TITLE_CHARS, 'T') + QChar(0x2026) + "</b>"));
+    EXPECT_TRUE(news.contains("<p>" + QString(NewsFeed::MAX_TEXT_CHARS, 'D') + QChar(0x2026) + "</p>"));
+}
 
 // ---- dates
 
@@ -350,6 +494,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"LyingLength",
                                [](FeedServer &s) { s.truncated("/feed", kGoodFeed.left(40), kGoodFeed.size()); }}),
     [](const ::testing::TestParamInfo<FailCase> &info) { return std::string(info.param.name); });
+
+// Feeds that ended the program or held the GUI thread for minutes: made here,
+// served over HTTP, and the label shows the error or plain text.
+TEST_F(NewsFeedRead, NastyFeedsReachTheLabelHarmlessly)
+{
+    const QByteArray padded = feed("de", item("https://a.example/", kDate,
+                                              "&lt;table&gt;&lt;tr&gt;&lt;td style='padding: 100000000px'&gt;"
+                                              "Hallo&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;"));
+    server.serve("/deep", nestedFeed(30000));
+    server.serve("/padded", padded);
+    server.serve("/html", "<html><body><table><tr><td>kein Feed</td></tr></table></body></html>");
+    ASSERT_TRUE(read("/deep"));
+    EXPECT_EQ(label->text(), NewsFeed::errorText());
+    ASSERT_TRUE(read("/html"));
+    EXPECT_EQ(label->text(), NewsFeed::errorText());
+    ASSERT_TRUE(read("/padded"));
+    EXPECT_EQ(label->text(), kTable + kCell + "<a href='https://a.example/" + kLinkStyle
+                                 + "<p style='margin-top: 0;'><b>Hallo</b></p><p>03.11.2020</p><div><p>Text</p></div>"
+                                   "</a></td></tr></table>");
+    label->resize(300, 200);
+    label->show();
+    EXPECT_GT(label->sizeHint().height(), 0);
+}
 
 TEST_F(NewsFeedRead, RefusedConnectionShowsTheErrorText)
 {

@@ -9,9 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QRegularExpression>
 #include <QSharedMemory>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 #include "LineProcess.h"
 #include "TestSupport.h"
@@ -294,5 +298,96 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         BadPeerCase{"TooFewBytes", [](const QByteArray &good) { return good.left(good.size() - 3); }}),
     [](const ::testing::TestParamInfo<BadPeerCase> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- limits
+
+// A peer that parks unfinished connect messages, fills the primary's
+// connections, and floods one with bytes: the unfinished ones are closed when
+// their time is up, those beyond the cap at once, the flooding one too; once
+// they are gone a later start's message arrives as usual.
+TEST_F(SingleApplication, ManyConnectionsAndPartialMessagesThenAMessageArrives)
+{
+    auto primary = startPeer({});
+    const QString name = group(*primary);
+    EXPECT_EQ(role(*primary), "primary");
+    const QString server = tmp.path() + "/" + name;
+    const auto open = [&](const QByteArray &bytes) {
+        auto s = std::make_unique<QLocalSocket>();
+        s->connectToServer(server);
+        EXPECT_TRUE(s->waitForConnected(10000));
+        s->write(bytes);
+        s->flush();
+        return s;
+    };
+
+    std::vector<std::unique_ptr<QLocalSocket>> partial;
+    for (int i = 0; i < 16; ++i)
+        partial.push_back(open(SingleApplicationPrivate::connectMessage(name, 'S', 100 + i).left(40)));
+    for (auto &s : partial)
+        EXPECT_TRUE(s->state() == QLocalSocket::UnconnectedState || s->waitForDisconnected(30000));
+
+    std::vector<std::unique_ptr<QLocalSocket>> announced;
+    for (int i = 0; i < SingleApplicationPrivate::MAX_CONNECTIONS; ++i)
+        announced.push_back(open(SingleApplicationPrivate::connectMessage(name, 'S', 200 + i)));
+    // Every one announced is counted before the next arrive.
+    for (int i = 0; i < SingleApplicationPrivate::MAX_CONNECTIONS; ++i)
+        EXPECT_EQ(primary->waitForLine("started"), "started") << i;
+    for (int i = 0; i < 4; ++i) {
+        auto beyond = open(SingleApplicationPrivate::connectMessage(name, 'R', 300 + i) + "beyond");
+        EXPECT_TRUE(beyond->state() == QLocalSocket::UnconnectedState || beyond->waitForDisconnected(30000)) << i;
+    }
+    for (auto &s : announced)
+        s->disconnectFromServer();
+    announced.clear();
+
+    auto flood = open(SingleApplicationPrivate::connectMessage(name, 'R', 400));
+    const QByteArray chunk(SingleApplicationPrivate::MAX_MESSAGE_BYTES / 4, 'f');
+    for (int i = 0; i < 8 && flood->state() == QLocalSocket::ConnectedState; ++i) {
+        flood->write(chunk);
+        flood->waitForBytesWritten(10000);
+    }
+    // The primary reports what it got before the cap: its lines are read meanwhile.
+    for (int i = 0; i < 300 && flood->state() == QLocalSocket::ConnectedState; ++i) {
+        flood->waitForDisconnected(50);
+        primary->waitForLine("never", 50);
+    }
+    EXPECT_EQ(flood->state(), QLocalSocket::UnconnectedState);
+
+    auto later = startPeer({"--allow-secondary", "--options", "5", "--send", "ACTIVATE"});
+    const QString line = "message " + number(*later) + " " + QByteArray("ACTIVATE").toHex();
+    EXPECT_EQ(later->waitForLine("sent "), "sent 1");
+    EXPECT_EQ(primary->waitForLine(line), line);
+    EXPECT_EQ(later->finish(), 0);
+    EXPECT_EQ(primary->finish(), 0);
+    const QStringList lines = primary->lines();
+    EXPECT_TRUE(lines.filter(QRegularExpression("^message (1[0-9][0-9]|3[0-9][0-9]) ")).isEmpty())
+        << lines.join('|').toStdString();
+}
+
+// Qt's server closes and removes its socket when accepting fails (no file
+// descriptors left) and tells nobody; a socket removed by someone else is the
+// same to later starts. The primary listens again, so a later start finds it
+// and stays secondary instead of taking over beside it.
+TEST_F(SingleApplication, PrimaryListensAgainWhenItsSocketWentAway)
+{
+    auto primary = startPeer({});
+    const QString name = group(*primary);
+    EXPECT_EQ(role(*primary), "primary");
+    const QString path = tmp.path() + "/" + name;
+    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_TRUE(QFile::remove(path));
+    bool back = false;
+    for (int i = 0; i < 600 && !back; ++i) {
+        primary->waitForLine("never", 50);
+        back = QFile::exists(path);
+    }
+    ASSERT_TRUE(back);
+    auto later = startPeer({"--allow-secondary", "--options", "5", "--send", "x"});
+    EXPECT_EQ(role(*later), "secondary");
+    const QString line = "message " + number(*later) + " " + QByteArray("x").toHex();
+    EXPECT_EQ(primary->waitForLine(line), line);
+    EXPECT_EQ(later->finish(), 0);
+    EXPECT_EQ(primary->finish(), 0);
+}
 
 } // namespace

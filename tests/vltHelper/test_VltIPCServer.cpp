@@ -1,22 +1,29 @@
 // The command server in this process with real local sockets: registration,
 // replies in order, frames in pieces, malformed frames closing only their own
 // connection, the user-only socket, a live name left to its server and a stale
-// one taken over.
+// one taken over; a peer that opens too many connections or parks partial
+// frames, a receiver that runs a dialog while its peer goes, and a server
+// whose socket went away (accepting failed for lack of file descriptors).
 #include "vltHelper/VltIPCRegistry.h"
 #include "vltHelper/VltIPCServer.h"
 #include "vltHelper/VltIPCVeltranoClient.h"
 
+#include <QDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QLocalSocket>
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "IpcWorld.h"
 #include "MessageCatcher.h"
@@ -256,5 +263,160 @@ TEST_F(VltIPCServerTest, ListenFailureNamesProgramAndReason)
     // It can start where the name fits.
     EXPECT_TRUE(server->start());
 }
+
+// A peer opening connections beyond the cap and parking a partial frame on
+// each: the connections beyond are closed at once, the partial ones when the
+// idle time-out passes, with the bytes they held given back; afterwards a
+// normal request is answered.
+TEST_F(VltIPCServerTest, ManyConnectionsWithPartialFramesThenANormalRequest)
+{
+    ASSERT_TRUE(server->start());
+    constexpr int BEYOND = 8;
+    constexpr int PARKED = 64 * 1024;
+    // The length announces a whole payload, only part of it comes.
+    const QByteArray partial = hexBytes("00 00 10 00") + QByteArray(PARKED, 'p');
+    std::vector<std::unique_ptr<QLocalSocket>> peers;
+    for (int i = 0; i < VltIPCServer::MAX_CONNECTIONS + BEYOND; ++i) {
+        peers.push_back(std::make_unique<QLocalSocket>());
+        peers.back()->connectToServer(server->serverName());
+        peers.back()->write(partial);
+    }
+    const auto closed = [&] {
+        return int(std::count_if(peers.begin(), peers.end(),
+                                 [](const auto &p) { return p->state() == QLocalSocket::UnconnectedState; }));
+    };
+    ASSERT_TRUE(IpcWorld::waitFor([&] {
+        return closed() == BEYOND && server->connectionCount() == VltIPCServer::MAX_CONNECTIONS
+            && server->bufferedBytes() == qint64(VltIPCServer::MAX_CONNECTIONS) * (4 + PARKED);
+    })) << closed() << " closed, " << server->connectionCount() << " open, " << server->bufferedBytes();
+    EXPECT_EQ(requests, 0);
+
+    server->setIdleTimeoutMs(100);
+    ASSERT_TRUE(IpcWorld::waitFor([&] { return server->connectionCount() == 0; }));
+    EXPECT_EQ(server->bufferedBytes(), 0);
+    EXPECT_TRUE(IpcWorld::waitFor([&] { return closed() == int(peers.size()); }));
+
+    // A connection that completes its frames in time stays and is answered.
+    server->setIdleTimeoutMs(VltIPCServer::IDLE_TIMEOUT_MS);
+    auto s = connectClient();
+    s->write(requestFrame(6, {QString("danach")}));
+    const QByteArray expected = replyFrame(60, {QString("danach")});
+    EXPECT_EQ(receive(*s, expected.size()), expected);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(server->connectionCount(), 1);
+}
+
+// A receiver that runs a dialog (an event loop of its own) while its peer
+// closes the connection: the request was taken out of the connection first,
+// the dialog runs outside the socket's signal, the reply to the gone peer is
+// dropped and the server goes on answering others.
+TEST_F(VltIPCServerTest, ReceiverRunsADialogWhileItsPeerGoes)
+{
+    ASSERT_TRUE(server->start());
+    QObject::disconnect(server.get(), nullptr, nullptr, nullptr);
+    QLocalSocket *gone = nullptr;
+    QObject::connect(server.get(), &VltIPCServer::si_execCommand, [&](VltIPCCommand &cmd) {
+        ++requests;
+        cmd.result = cmd.command * 10;
+        if (cmd.command != 1)
+            return;
+        QDialog box;
+        QTimer::singleShot(0, &box, [&] {
+            gone->abort();
+            // Let the server see the end of the connection while the dialog runs.
+            IpcWorld::waitFor([&] { return server->connectionCount() == 1; }, 5000);
+            box.accept();
+        });
+        box.exec();
+    });
+    auto first = connectClient();
+    gone = first.get();
+    auto other = connectClient();
+    first->write(requestFrame(1, {}) + requestFrame(2, {}));
+    ASSERT_TRUE(IpcWorld::waitFor([&] { return requests == 1 && server->connectionCount() == 1; }));
+    // Deleted later, never inside one of its signals: the event loop finishes it off.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    other->write(requestFrame(3, {}));
+    const QByteArray expected = replyFrame(30, {});
+    EXPECT_EQ(receive(*other, expected.size()), expected);
+    // The second request of the gone peer was never served.
+    EXPECT_EQ(requests, 2);
+}
+
+// Fills every free file descriptor below a lowered limit but one; undone on
+// destruction.
+class DescriptorsUsedUp
+{
+public:
+    DescriptorsUsedUp()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_old);
+        int highest = 2;
+        for (const QString &entry : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            highest = qMax(highest, entry.toInt());
+        rlimit low = m_old;
+        low.rlim_cur = rlim_t(highest + 8);
+        setrlimit(RLIMIT_NOFILE, &low);
+        int fd;
+        while ((fd = ::dup(0)) >= 0)
+            m_fillers.push_back(fd);
+        if (!m_fillers.empty()) {
+            ::close(m_fillers.back());
+            m_fillers.pop_back();
+        }
+    }
+    ~DescriptorsUsedUp() { release(); }
+    void release()
+    {
+        for (int fd : m_fillers)
+            ::close(fd);
+        m_fillers.clear();
+        setrlimit(RLIMIT_NOFILE, &m_old);
+    }
+
+private:
+    rlimit m_old{};
+    std::vector<int> m_fillers;
+};
+
+struct GoneCase
+{
+    const char *name;
+    bool descriptorsUsedUp; // else the socket file is removed by someone
+};
+
+class VltIPCServerSocketGone : public VltIPCServerTest, public ::testing::WithParamInterface<GoneCase>
+{
+};
+
+// Qt's server closes and removes its socket when accepting fails and tells
+// nobody; a socket file removed by someone else leaves it deaf as well. The
+// server listens again and answers.
+TEST_P(VltIPCServerSocketGone, ListensAgainAndAnswers)
+{
+    ASSERT_TRUE(server->start());
+    const QString path = world.tmpDir + "/" + server->serverName();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    if (GetParam().descriptorsUsedUp) {
+        DescriptorsUsedUp used;
+        // The client takes the last descriptor: the server's accept has none.
+        QLocalSocket client;
+        client.connectToServer(server->serverName());
+        ASSERT_TRUE(IpcWorld::waitFor([&] { return !QFileInfo::exists(path); }, 10000));
+        used.release();
+    } else {
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    ASSERT_TRUE(IpcWorld::waitFor([&] { return server->reopenCount() == 1; }));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    auto s = connectClient();
+    s->write(requestFrame(7, {}));
+    const QByteArray expected = replyFrame(70, {});
+    EXPECT_EQ(receive(*s, expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, VltIPCServerSocketGone,
+                         ::testing::Values(GoneCase{"DescriptorsUsedUp", true}, GoneCase{"SocketRemoved", false}),
+                         [](const ::testing::TestParamInfo<GoneCase> &i) { return std::string(i.param.name); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "kernel/recogDoc/RecogOp.h"
 #include "kernel/recogDoc/RecogSel.h"
 #include "kernel/recogDoc/VoicePresetTable.h"
+#include "wave/CMusicKey.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ bool EditRun::checkLine(const QStringList &w)
         return w.size() == 2 && toPositive(w[1], d);
     if (cmd == "key") {
         int minor = 0;
-        return w.size() == 3 && toInt(w[1], i) && i >= -7 && i <= 7 && toInt(w[2], minor) && (minor == 0 || minor == 1);
+        return w.size() == 3 && toInt(w[1], i) && CMusicKey::isValidFifths(i) && toInt(w[2], minor) && (minor == 0 || minor == 1);
     }
     if (cmd == "params") {
         int sharpness = 0;

@@ -5,7 +5,7 @@
 // Lines:
 //   voice V on|off        a voice's recognition switch (0-based V)
 //   stdpitch HZ           a new standard pitch
-//   key FIFTHS MINOR      a new key (-7..7, 0 or 1)
+//   key FIFTHS MINOR      a new key (-6..6, 0 or 1)
 //   params VOLTHRESH SHARPNESS   recognition parameters, as a drag
 //   preset N              the instrumentation preset 0..13
 //   title TEXT            the export title

@@ -3,6 +3,7 @@
 #include "AnalyzeOutput.h"
 #include "ScoreInfo.h"
 #include "StaviraDoc.h"
+#include "StaviraPages.h"
 #include "kernel/recogDoc/RecogDoc.h"
 #include "kernel/recogDoc/RecogExport.h"
 
@@ -96,6 +97,12 @@ bool ExportRun::run(RecogDoc &doc, QJsonObject &seconds, QString *error)
     if (m_wanted) {
         m_json["file"] = s.fileNameWithSuffix();
         m_json["format"] = formats[s.format];
+        // The pages as the PDF holds them: the same layout of the same score.
+        if (s.format == RecogExportSettings::FORMAT_PDF) {
+            StaviraPages pages;
+            pages.setDoc(score);
+            writePageFacts(m_json, pages);
+        }
     }
     if (m_transfer)
         m_json["transferred"] = true;

@@ -6,9 +6,11 @@
 #include <QLibrary>
 #include <QTextStream>
 #include <QThread>
+#include <QVector>
 
 #include <time.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "ProgramClock.h"
@@ -60,6 +62,20 @@ bool setModuleCapture(const QString &wavePath)
     return true;
 }
 
+// Where the module's open capture file starts: at the program-clock moment
+// clockSec. False when the module has no such switch.
+bool setModuleCaptureOrigin(double clockSec)
+{
+    QLibrary lib(QCoreApplication::applicationDirPath() + "/vlttune");
+    if (!lib.load())
+        return false;
+    auto fn = reinterpret_cast<VltTune::CaptureOriginFn>(lib.resolve(VltTune::CAPTURE_ORIGIN_FUNCTION));
+    if (!fn)
+        return false;
+    fn(clockSec - getTimeSec());
+    return true;
+}
+
 } // namespace
 
 void PlayRun::addTo(QCommandLineParser &parser) const
@@ -100,7 +116,7 @@ bool PlayRun::parse(const QCommandLineParser &parser, QString *error)
             ok = parseFlag(value, m_settings.quantised);
         } else if (key == "tempo") {
             const double v = value.toDouble(&ok);
-            ok = ok && v > 0.0 && v < 1e6;
+            ok = ok && v >= SoundSettings::MIN_TEMPO_F && v <= SoundSettings::MAX_TEMPO_F;
             if (ok)
                 m_settings.tempoF = v;
         } else {
@@ -132,10 +148,17 @@ bool PlayRun::parse(const QCommandLineParser &parser, QString *error)
             *error = QString("marisco-analyze: --sound-config: unknown key '%1'").arg(key);
             return false;
         }
+        // The program's own ranges: a value it would bring into range on
+        // reading is refused here, so a run plays what was asked.
+        SoundManagConfig::Range range{};
+        SoundManagConfig::range(key, range);
         bool ok = false;
         const int v = value.toInt(&ok);
-        if (!ok) {
-            *error = QString("marisco-analyze: --sound-config: bad value '%1' for %2").arg(value, key);
+        if (!ok || v < range.min || v > range.max) {
+            *error = QString("marisco-analyze: --sound-config: bad value '%1' for %2 (%3 to %4)")
+                         .arg(value, key)
+                         .arg(range.min)
+                         .arg(range.max);
             return false;
         }
         *field = v;
@@ -162,14 +185,16 @@ bool PlayRun::run(SoundManager &manager, QJsonObject &json, QString *error)
     manager.setSoundSettings(m_settings);
     manager.setPlayCursor(m_fromSec);
 
+    // Lines are kept with their program-clock moments and written relative to
+    // the captures' frame 0, which is known only once playing has started.
     std::mutex mutex;
-    QStringList lines;
+    QVector<QPair<double, QString>> lines;
     int noteOns = 0, noteOffs = 0, cursorReports = 0;
     double lastCursor = -1.0;
-    double startClock = 0.0;
     auto add = [&](const QString &what) {
+        const double now = getTimeSec();
         std::lock_guard<std::mutex> lock(mutex);
-        lines << QString::number(getTimeSec() - startClock, 'f', 4) + " " + what;
+        lines.append({now, what});
     };
     QObject ctx;
     QObject::connect(&manager, &SoundManager::si_soundStateChanged, &ctx,
@@ -199,9 +224,17 @@ bool PlayRun::run(SoundManager &manager, QJsonObject &json, QString *error)
         Qt::DirectConnection);
 
     const double cpu0 = processCpuSec();
-    startClock = getTimeSec();
     const bool started = manager.setSoundState(SoundManager::SoundAuto);
     const double startSec = manager.autoStartTime();
+    // The moment the sound at the cursor is heard: the start plus the latency
+    // of the two aligned engines. Frame 0 of both captures and time 0 of the
+    // event lines. The module's capture plays at once what it is given, so its
+    // frame 0 is when the notes at the cursor go to it (midiLead after the
+    // start); a device would sound them after its own latency, at originClock.
+    const double originClock = manager.autoStartClock() + manager.latency();
+    bool moduleOrigin = false;
+    if (started && moduleCapture)
+        moduleOrigin = setModuleCaptureOrigin(manager.autoStartClock() + manager.midiLead());
     bool finished = false;
     if (started) {
         // From the moment playing began: making the voices (loading the sound
@@ -209,7 +242,7 @@ bool PlayRun::run(SoundManager &manager, QJsonObject &json, QString *error)
         const double deadline = getTimeSec() + (manager.totalDur() - startSec) / m_settings.tempoF + 5.0;
         while (manager.soundState() != SoundManager::SoundStop && getTimeSec() < deadline) {
             QCoreApplication::processEvents();
-            QThread::msleep(5);
+            QThread::msleep(20);
         }
         finished = manager.soundState() == SoundManager::SoundStop;
     }
@@ -227,13 +260,14 @@ bool PlayRun::run(SoundManager &manager, QJsonObject &json, QString *error)
         return false;
     }
 
-    if (!capture.saveWave(waveFile.fileName(), nullptr)) {
+    const qint64 waveHead = capture.frameAtClock(originClock);
+    if (!capture.saveWave(waveFile.fileName(), nullptr, waveHead)) {
         *error = "marisco-analyze: cannot write " + waveFile.fileName();
         return false;
     }
     QTextStream ts(&eventsFile);
-    for (const QString &l : qAsConst(lines))
-        ts << l << "\n";
+    for (const auto &l : qAsConst(lines))
+        ts << QString::number(l.first - originClock, 'f', 4) << " " << l.second << "\n";
     ts.flush();
     if (ts.status() != QTextStream::Ok || !eventsFile.flush()) {
         *error = "marisco-analyze: cannot write " + eventsFile.fileName();
@@ -242,7 +276,13 @@ bool PlayRun::run(SoundManager &manager, QJsonObject &json, QString *error)
 
     json["sampleRate"] = capture.sampleRate();
     json["channels"] = capture.channels();
-    json["frames"] = double(capture.frames());
+    const qint64 heard = capture.heardFrames();
+    json["frames"] = double(heard - std::clamp(waveHead, -heard, heard));
+    // Seconds of the mixer's output before the captures' frame 0 (the start and
+    // the latency), cut from the wave capture; and whether the module's capture
+    // was laid on the same frame 0.
+    json["waveHeadSec"] = double(waveHead) / std::max(1, capture.sampleRate());
+    json["notesAligned"] = moduleOrigin;
     json["latencySec"] = manager.latency();
     json["cursorReports"] = cursorReports;
     json["lastCursorSec"] = lastCursor;

@@ -3,8 +3,11 @@
 // through the kernel's sound manager, from --play-from on, with the mix of
 // --sound-settings and the configuration of --sound-config. The mixer plays
 // into a capture (PREFIX-wave.wav), the sound module into its own
-// (PREFIX-notes.wav); PREFIX-events.txt gets one line per manager signal from
-// the start on: seconds since the start, then "state N", "cursor T",
+// (PREFIX-notes.wav). Both share one time base: their frame 0 is the moment the
+// sound at the play cursor is heard (the start plus the engines' latency), so a
+// moment t seconds after the cursor in the recording lies at t in both.
+// PREFIX-events.txt gets one line per manager signal: seconds on that same time
+// base (negative before it), then "state N", "cursor T",
 // "on VOICE PITCH VEL TIME0 TONE" or "off VOICE PITCH".
 #include <QCommandLineOption>
 #include <QJsonObject>
@@ -36,13 +39,14 @@ public:
                                      "SEC"};
     const QCommandLineOption settingsOpt{
         "sound-settings",
-        "--play: a mix setting (repeatable): mixer=0..100, metronome=0|1, quantised=0|1, tempo=factor above 0. "
+        "--play: a mix setting (repeatable): mixer=0..100, metronome=0|1, quantised=0|1, tempo=0.01..8 (the factor). "
         "Starts from mixer 0 and the metronome off.",
         "KEY=VALUE"};
     const QCommandLineOption configOpt{
         "sound-config",
-        "--play: an output setting (repeatable): waveOutDev=TEXT, waveOutBufLatMs, waveOutIFFTRate, "
-        "waveOutPhaseCorrMode, waveOutPhaseCorrParam, waveOutLatMs, midiOutLatMs, recordBeatsLatMs=INTEGER.",
+        "--play: an output setting (repeatable): waveOutDev=TEXT, waveOutBufLatMs=50..2000, waveOutIFFTRate=10..1000, "
+        "waveOutPhaseCorrMode=0..2, waveOutPhaseCorrParam=0..32, waveOutLatMs=0..5000, midiOutLatMs=-1..5000, "
+        "recordBeatsLatMs=0..5000 (the program's ranges; a value outside is refused).",
         "KEY=VALUE"};
 
 private:

@@ -112,13 +112,18 @@ bool ProjectRun::openAll(DocManager &manager, const QStringList &files,
     return true;
 }
 
-bool ProjectRun::finish(DocManager &manager, QString *error)
+void ProjectRun::finish(DocManager &manager)
+{
+    auto *doc = qobject_cast<RecogDoc *>(manager.currDoc());
+    if (doc && m_refinish)
+        doc->editor()->finishAndWait();
+}
+
+bool ProjectRun::save(DocManager &manager, QString *error)
 {
     auto *doc = qobject_cast<RecogDoc *>(manager.currDoc());
     if (!doc)
         return true;
-    if (m_refinish)
-        doc->editor()->finishAndWait();
     if (!m_save.isEmpty() && !manager.saveDoc(doc, m_save)) {
         *error = manager.lastError();
         return false;

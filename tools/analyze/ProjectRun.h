@@ -41,8 +41,11 @@ public:
     // false with the manager's message of the first failure ("CANCEL" too).
     bool openAll(DocManager &manager, const QStringList &files, const std::function<void(RecogDoc &)> &prepare,
                  QString *error);
-    // --refinish, then --save, on the current document; false with the message.
-    bool finish(DocManager &manager, QString *error);
+    // --refinish on the current document.
+    void finish(DocManager &manager);
+    // --save of the current document; false with the message. Called after
+    // the edits, so the project holds them.
+    bool save(DocManager &manager, QString *error);
 
     // The document's "fileName", "named", "example", "modified",
     // "displayName" (into "document"), "editor", "documents".

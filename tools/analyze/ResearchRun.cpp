@@ -65,7 +65,8 @@ int ResearchRun::run(DocManager &manager, ProjectRun &projectRun, const Document
         return 2;
     }
     // --save and --refinish act on the current document, as after a recording.
-    if (!projectRun.finish(manager, &error) || !writeFiles(*doc, &error)) {
+    projectRun.finish(manager);
+    if (!projectRun.save(manager, &error) || !writeFiles(*doc, &error)) {
         err << error << "\n";
         return 2;
     }

@@ -2,10 +2,14 @@
 
 #include "Stavira.h"
 #include "StaviraDoc.h"
+#include "StaviraPages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTextStream>
+
+#include <algorithm>
+#include <climits>
 
 QJsonObject scoreInfoJson(const StaviraDoc &doc)
 {
@@ -33,6 +37,23 @@ QJsonObject scoreInfoJson(const StaviraDoc &doc)
                        {"tempoRecords", doc.tempoRecords().size()},
                        {"fixedBarlines", int(doc.fixedBarlines().size())},
                        {"texts", texts}};
+}
+
+void writePageFacts(QJsonObject &json, StaviraPages &pages)
+{
+    const StaviraDoc *doc = pages.doc();
+    if (!doc)
+        return;
+    const std::vector<int> bars = doc->barStarts();
+    QJsonArray systemBars;
+    for (int s = 0; s < doc->numSystems(); ++s) {
+        const int from = doc->systemAbsTime0(s);
+        const int to = s + 1 < doc->numSystems() ? doc->systemAbsTime0(s + 1) : INT_MAX;
+        systemBars.append(int(std::count_if(bars.begin(), bars.end(), [&](int b) { return b >= from && b < to; })));
+    }
+    json["pages"] = pages.numPages();
+    json["systems"] = doc->numSystems();
+    json["systemBars"] = systemBars;
 }
 
 int runScoreInfo(const QString &path)

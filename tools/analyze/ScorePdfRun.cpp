@@ -1,5 +1,7 @@
 #include "ScorePdfRun.h"
 
+#include "ScoreInfo.h"
+
 #include "PageOptions.h"
 
 #include "Stavira.h"
@@ -159,20 +161,10 @@ int runScorePdf(int argc, char **argv)
     }
     const double pdfSec = double(timer.nsecsElapsed()) / 1e9;
 
-    // Bars per system, from the bar grid.
-    const std::vector<int> bars = doc->barStarts();
-    QJsonArray systemBars;
-    for (int s = 0; s < doc->numSystems(); ++s) {
-        const int from = doc->systemAbsTime0(s);
-        const int to = s + 1 < doc->numSystems() ? doc->systemAbsTime0(s + 1) : INT_MAX;
-        systemBars.append(int(std::count_if(bars.begin(), bars.end(), [&](int b) { return b >= from && b < to; })));
-    }
     if (parser.isSet(jsonOpt)) {
         QJsonObject j;
         j["file"] = outPath;
-        j["pages"] = numPages;
-        j["systems"] = doc->numSystems();
-        j["systemBars"] = systemBars;
+        writePageFacts(j, pages);
         j["paper"] = QJsonArray{o.paper.width(), o.paper.height()};
         j["landscape"] = o.landscape;
         j["seconds"] = QJsonObject{{"build", buildSec}, {"pdf", pdfSec}};

@@ -391,8 +391,7 @@ int main(int argc, char **argv)
         docRun.connectDoc(d);
         d.setNewProjectSetup(timeSignature, voiceOpts.table());
     };
-    if (!projectRun.openAll(*kernel.docManager(), files, prepare, &error) ||
-        !projectRun.finish(*kernel.docManager(), &error)) {
+    auto failOpen = [&] {
         if (!docRun.answerError().isEmpty())
             error = docRun.answerError();
         err << error << "\n";
@@ -402,14 +401,22 @@ int main(int argc, char **argv)
             out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
         }
         return 2;
-    }
-    RecogDoc &doc = *qobject_cast<RecogDoc *>(kernel.docManager()->currDoc());
-    const QString path = doc.contentInfo().audioFilePath(2, QString());
-    docRun.addSeconds(st.seconds, st.order);
-    if (editRun.wanted() && !editRun.run(doc, &error)) {
+    };
+    if (!projectRun.openAll(*kernel.docManager(), files, prepare, &error))
+        return failOpen();
+    projectRun.finish(*kernel.docManager());
+    // The edits come before anything is written: the saved project and every
+    // file below hold them.
+    auto *current = qobject_cast<RecogDoc *>(kernel.docManager()->currDoc());
+    if (current && editRun.wanted() && !editRun.run(*current, &error)) {
         err << error << "\n";
         return 2;
     }
+    if (!projectRun.save(*kernel.docManager(), &error))
+        return failOpen();
+    RecogDoc &doc = *qobject_cast<RecogDoc *>(kernel.docManager()->currDoc());
+    const QString path = doc.contentInfo().audioFilePath(2, QString());
+    docRun.addSeconds(st.seconds, st.order);
 
     if (!writeStage(wpoolOpt, "wpool", [&](const QString &f) { return writeWavePool(path, f, &error); }) ||
         !writeStage(specOpt, "spec", [&](const QString &f) { return writeSpec(*doc.spectrum(0), f, &error); }) ||

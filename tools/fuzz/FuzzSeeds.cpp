@@ -1,6 +1,7 @@
 // Writes the seed inputs of the archive targets with the program's own writers:
 //   fuzz_seeds FOLDER   makes FOLDER/<target>/<name> for wpool, spec, carpet,
-//                       tonearea, beattab, settings, archive and research.
+//                       tonearea, beattab, settings, archive, research, news
+//                       and store.
 // The audio targets' seeds come from sox, lame and ffmpeg (tools/fuzz.sh).
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +14,12 @@
 #include <functional>
 #include <memory>
 
+#include <QSettings>
+
+#include "gui/app/AppConfig.h"
 #include "ArchiveCases.h"
+#include "kernel/sound/SoundManagConfig.h"
+#include "kernel/sound/SoundSettings.h"
 #include "SerArchive.h"
 #include "wave/BeatTab.h"
 #include "wave/CQuantSettings.h"
@@ -173,6 +179,65 @@ bool researchSeeds()
                      "9182,90078,43,53,4.0,1.5,Dotted Quarter\r\n9182,33758,42,65,4.0,0.5,Eighth\r\n");
 }
 
+// Feeds of the three kinds the reader knows, with the parts it reads.
+bool newsSeeds()
+{
+    const QByteArray item = "<item><title>Neue Version &amp; mehr</title><link>https://www.example.com/1</link>"
+                            "<pubDate>Tue, 03 Nov 2020 10:00:00 GMT</pubDate>"
+                            "<description><![CDATA[Mit <i>mehr</i> Noten.]]></description></item>";
+    return writeSeed("news", "rss.xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Veltrano</title>"
+                     "<language>de-de</language>" + item + item + "</channel></rss>\n")
+        && writeSeed("news", "atom.xml",
+                     "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\" xml:lang=\"de\">"
+                     "<entry><title>Eins</title><link href=\"https://a.example/1\"/>"
+                     "<updated>2020-11-03T10:00:00Z</updated><summary>Text &lt;b&gt;fett&lt;/b&gt;</summary></entry>"
+                     "</feed>")
+        && writeSeed("news", "rdf.xml",
+                     "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+                     "xmlns=\"http://purl.org/rss/1.0/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                     "<channel><dc:language>de</dc:language></channel><item><title>Eins</title>"
+                     "<dc:date>2020-11-03T10:00:00Z</dc:date></item></rdf:RDF>");
+}
+
+// The settings store as the program writes it (every key away from its
+// default, so that each is written), and the playback mix's archive.
+bool storeSeeds()
+{
+    const QString path = g_root + "/store/settings.ini";
+    QDir().mkpath(g_root + "/store");
+    QFile::remove(path);
+    {
+        QSettings store(path, QSettings::IniFormat);
+        SoundManagConfig c;
+        c.waveOutDev = "Ausgang 2";
+        c.waveOutBufLatMs = 150;
+        c.waveOutIFFTRate = 100;
+        c.waveOutPhaseCorrMode = 1;
+        c.waveOutPhaseCorrParam = 3;
+        c.waveOutLatMs = 250;
+        c.midiOutLatMs = 60;
+        c.recordBeatsLatMs = 90;
+        store.beginGroup("kernel/soundManager");
+        c.serialize(store, "config", true);
+        store.endGroup();
+        AppConfig app;
+        app.allowSeveralInstances = false;
+        app.useSystemProxy = true;
+        store.beginGroup("app");
+        app.serialize(store, "config", true);
+        store.endGroup();
+        store.sync();
+        if (store.status() != QSettings::NoError)
+            return false;
+    }
+    SoundSettings mix;
+    mix.mixer = 30;
+    mix.tempoF = 0.5;
+    mix.origVol = 2.0;
+    return writeSeed("store", "mix", stored([&](SerArchive &ar) { mix.serialize(ar); }));
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -182,7 +247,7 @@ int main(int argc, char **argv)
     }
     g_root = QString::fromLocal8Bit(argv[1]);
     const bool ok = wpoolSeeds() && specSeeds() && carpetSeeds() && toneAreaSeeds() && beatTabSeeds()
-        && settingsSeeds() && archiveSeeds() && researchSeeds();
+        && settingsSeeds() && archiveSeeds() && researchSeeds() && newsSeeds() && storeSeeds();
     if (!ok)
         std::fprintf(stderr, "fuzz_seeds: could not write the seeds under %s\n", argv[1]);
     return ok ? 0 : 1;

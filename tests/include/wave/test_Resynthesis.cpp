@@ -134,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SmoothCase{"noSmoothing", {0, 1, 2}, {-1, 1, 0}, 0, {-1, 1, 0}},
                       SmoothCase{"tooFewBins", {0, 1, 2, 3}, {1, 1, 1, 1}, 2, {1, 0, 0, 0}},
                       SmoothCase{"noDcBin", {5, 6, 7}, {1, 1, 0}, 1, {0, 0.75, 0}},
-                      SmoothCase{"plateauBroken", {0, 1, 2, 3}, {0, 1, 1, 0}, 0, {0, 1, 1 + 1e-9, 0}}));
+                      SmoothCase{"plateauBroken", {0, 1, 2, 3}, {0, 1, 1, 0}, 0, {0, 1, 1 + 1e-9, 0}},
+                      // Widths from a damaged settings store: 2h + 1 must not wrap.
+                      SmoothCase{"widthTwoToThe30", {0, 1, 2, 3}, {1, 1, 1, 1}, 1 << 30, {1, 0, 0, 0}},
+                      SmoothCase{"widthIntMax", {0, 1, 2, 3}, {1, 1, 1, 1}, 2147483647, {1, 0, 0, 0}},
+                      SmoothCase{"widthNegative", {0, 1, 2}, {-1, 1, 0}, -2147483647 - 1, {-1, 1, 0}}));
 
 TEST(Smoothing, TwoChannelsAreAveraged)
 {

@@ -3,6 +3,9 @@
 #include "kernel/recogDoc/VoiceTable.h"
 #include "kernel/recogDoc/VoiceTemplates.h"
 
+#include "Stavira.h"
+#include "StaviraDoc.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -118,6 +121,34 @@ TEST(VoiceTablePreset, EveryPresetTemplateHasAsManyVoicesAsTheTable)
     EXPECT_TRUE(voiceTemplateLayoutXml("nonesuch").isEmpty());
     // Staff names are written as XML text, so that "Flöte" survives the round trip.
     EXPECT_TRUE(voiceTemplateLayoutXml("windQuintet").contains(QString::fromUtf8("description=\"Flöte\"")));
+}
+
+// The piano presets' two staves name one instrument with one sound: the score
+// library draws them as a grand staff (brace, bar lines through both) and
+// MusicXML groups them. No other preset has one, although the string and
+// choir presets give neighbouring staves the same sound.
+TEST(VoiceTablePreset, OnlyThePianoPresetsMakeAGrandStaff)
+{
+    for (int i = 0; i < VOICE_PRESET_COUNT; ++i) {
+        VoiceTable t;
+        t.setPreset(i);
+        Stavira lib;
+        StaviraDoc *doc = lib.createEmptyDoc("preset");
+        ScoreLayoutTemplateParams p;
+        p.voicesPerStaff = t.voicesPerStaff();
+        p.staffKeys = QVector<int>(t.numStaves(), 0);
+        ASSERT_TRUE(doc->layout()->createEmptyTemplate(p, t.xml().toUtf8())) << i;
+        QVector<int> ends;
+        for (int s = 0; s < doc->layout()->numStaves(); ++s)
+            ends << doc->layout()->grandStaffEnd(s);
+        const bool piano = i <= 4;
+        EXPECT_EQ(ends, piano ? QVector<int>({1, 1}) : [&] {
+            QVector<int> alone;
+            for (int s = 0; s < doc->layout()->numStaves(); ++s)
+                alone << s;
+            return alone;
+        }()) << "preset " << i;
+    }
 }
 
 TEST(VoiceTablePreset, PitchRangesClampedIntoTheDocumentsRange)

@@ -226,9 +226,11 @@ class CDurSoundSynthXAuto : public ::testing::TestWithParam<double>
 {
 };
 
-// Samples follow u = round(tempo x (now - start) x R) + start sample with R =
-// 100; past the last sample: silence, the last position once, then finished.
-// Positions come notifyDelay after their sample was decided.
+// Samples follow u = round(tempo x (heard - start - notifyDelay) x R) + start
+// sample with R = 100, where heard is when the sample's block is heard; past the
+// last sample: silence, the last position once, then finished. Positions come
+// when their sample is heard; a sample is fetched no earlier than the output
+// needs it (one latency and a few blocks ahead).
 TEST_P(CDurSoundSynthXAuto, SamplesFollowTheClockAtTheTempoAndEndOnce)
 {
     // The range lasts 1.5 s at tempo 2: long enough for several fetches even when
@@ -246,20 +248,21 @@ TEST_P(CDurSoundSynthXAuto, SamplesFollowTheClockAtTheTempoAndEndOnce)
 
     const std::vector<Record::Event> fetched = rig.record.fetchedCopy();
     ASSERT_GE(fetched.size(), 2u);
-    bool inOrder = true, notAhead = true, fasterThanRealTime = false;
+    const double lead = 0.2 + 0.1; // the output's latency and a few blocks
+    bool inOrder = true, notAhead = true;
     for (size_t i = 0; i < fetched.size(); ++i) {
         const Record::Event &e = fetched[i];
         inOrder = inOrder && (i == 0 || e.sample >= fetched[i - 1].sample) && e.sample >= first && e.sample <= last;
-        // The sample was decided before the callback saw it.
-        notAhead = notAhead && e.sample <= roundHalfAway(tempo * (e.time - start) * 100.0) + first;
-        fasterThanRealTime = fasterThanRealTime || e.sample > roundHalfAway((e.time - start) * 100.0) + first + 1;
+        notAhead = notAhead && e.sample <= roundHalfAway(tempo * (e.time - start + lead) * 100.0) + first;
     }
     EXPECT_TRUE(inOrder);
     EXPECT_TRUE(notAhead);
-    EXPECT_EQ(fasterThanRealTime, tempo > 1.0);
 
     std::lock_guard<std::mutex> lock(rig.record.mutex);
-    ASSERT_FALSE(rig.record.positions.empty());
+    ASSERT_GE(rig.record.positions.size(), 2u);
+    // The reported samples advance at the tempo.
+    const Record::Event &p0 = rig.record.positions.front(), &p1 = rig.record.positions.back();
+    EXPECT_NEAR((p1.sample - p0.sample) / (p1.time - p0.time), tempo * 100.0, tempo * 10.0);
     EXPECT_EQ(rig.record.finished.size(), 1u);
     EXPECT_EQ(rig.record.positions.back().sample, last) << "the last sample is reported";
     int lastCount = 0;

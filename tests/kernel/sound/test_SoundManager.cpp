@@ -17,6 +17,7 @@
 #include "kernel/sound/CDurSoundXMixPool.h"
 #include "kernel/sound/CSoundCapture.h"
 #include "kernel/sound/SoundManager.h"
+#include "kernel/sound/SoundFrameTime.h"
 #include "wave/CAudioFileIO.h"
 #include "wave/CSpecSample.h"
 #include "wave/QLame.h"
@@ -305,7 +306,9 @@ TEST_P(SoundManagerNotes, TonesOfTheMomentBecomeNotes)
     makeVoices();
     EXPECT_EQ(m_mgr->pitchShift(), c.expectShift);
 
-    const CSoundSample notes = notesAt(0, tQ);
+    // The notes are asked for at the moment that frame time is heard.
+    const SoundFrameTime frameTime = SoundFrameTime::ofDoc(*m_doc);
+    const CSoundSample notes = notesAt(0, frameTime.frameToSec(m_doc->timeToFrame(tQ)));
     if (c.mixer == 0) {
         EXPECT_TRUE(notes.isEmpty());
         return;
@@ -339,8 +342,10 @@ TEST_P(SoundManagerNotes, TonesOfTheMomentBecomeNotes)
         const RecogTone &t = m_doc->toneTable().tones(0)[size_t(n.toneIndex)];
         EXPECT_EQ(n.velocity, t.velocity);
         EXPECT_EQ(n.id, n.pitch + 200 * int(std::lround(1536 * t.start.toDouble())));
-        const double time0 = c.quantised ? beats.rhythmTToTime(t.start.toDouble()) : m_doc->frameToTime(t.startFrame);
-        EXPECT_DOUBLE_EQ(n.time, time0);
+        // The tone's start as heard.
+        const double time0 = frameTime.frameToSec(
+            c.quantised ? m_doc->timeToFrame(beats.rhythmTToTime(t.start.toDouble())) : double(t.startFrame));
+        EXPECT_NEAR(n.time, time0, 1e-9);
     }
 }
 
@@ -652,25 +657,30 @@ TEST_F(SoundManagerOnRecording, TempoChangeContinuesFromTheMomentReached)
     m_mgr->setPlayCursor(1.0);
     const double clock0 = getTimeSec();
     ASSERT_TRUE(m_mgr->setSoundState(SoundManager::SoundAuto)) << m_mgr->lastError().toStdString();
-    const double clock1 = getTimeSec();
+    // The start in force: on a block boundary of the output, a few blocks (of
+    // 20 ms) at most after the moment asked for.
+    const double start1 = m_mgr->autoStartClock();
+    EXPECT_GE(start1, clock0);
+    EXPECT_LE(start1, getTimeSec() + 0.1);
     QThread::msleep(100);
     SoundSettings s;
     s.tempoF = 2.0;
     const double clock2 = getTimeSec();
     m_mgr->setSoundSettings(s);
     const double clock3 = getTimeSec();
-    // Reached: 1.0 plus the time played at tempo 1 between the start and now.
-    EXPECT_GE(m_mgr->autoStartTime(), 1.0 + (clock2 - clock1));
-    EXPECT_LE(m_mgr->autoStartTime(), 1.0 + (clock3 - clock0));
+    // Reached: 1.0 plus the time played at tempo 1 since the start in force.
+    EXPECT_GE(m_mgr->autoStartTime(), 1.0 + (clock2 - start1));
+    EXPECT_LE(m_mgr->autoStartTime(), 1.0 + (clock3 - start1));
     // A second change continues from there at tempo 2.
     const double reached = m_mgr->autoStartTime();
+    const double start2 = m_mgr->autoStartClock();
     QThread::msleep(50);
     s.tempoF = 1.0;
     const double clock4 = getTimeSec();
     m_mgr->setSoundSettings(s);
     const double clock5 = getTimeSec();
-    EXPECT_GE(m_mgr->autoStartTime(), reached + 2.0 * (clock4 - clock3));
-    EXPECT_LE(m_mgr->autoStartTime(), reached + 2.0 * (clock5 - clock2));
+    EXPECT_GE(m_mgr->autoStartTime(), reached + 2.0 * (clock4 - start2));
+    EXPECT_LE(m_mgr->autoStartTime(), reached + 2.0 * (clock5 - start2));
     m_mgr->setSoundState(SoundManager::SoundStop);
 }
 

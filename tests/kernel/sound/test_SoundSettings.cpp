@@ -79,6 +79,63 @@ TEST(SoundSettings, NewerVersionIsRefusedAndTruncatedFormReported)
     EXPECT_EQ(loadArchive(t, QByteArray::fromHex("01000000666666")), QDataStream::ReadPastEnd);
 }
 
+// Extreme values in the archive: each field reads inside the range its
+// control offers (volumes 0..200 %, mixer 0..100, tempo 1..800 %), a NaN as
+// its default.
+struct ExtremeMix
+{
+    const char *name;
+    double value; // written into every double field
+    qint32 mixer;
+    double origVol, recogVol, metronomeVol, tempoF;
+    int mixerRead;
+};
+
+void PrintTo(const ExtremeMix &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SoundSettingsExtremes : public ::testing::TestWithParam<ExtremeMix>
+{
+};
+
+TEST_P(SoundSettingsExtremes, ReadIntoTheControlsRanges)
+{
+    const ExtremeMix &c = GetParam();
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.setFloatingPointPrecision(QDataStream::DoublePrecision);
+        out << qint32(1) << c.value << c.value << c.value << c.mixer << quint8(1) << quint8(0) << quint8(0)
+            << c.value;
+    }
+    SoundSettings s;
+    ASSERT_EQ(loadArchive(s, bytes), QDataStream::Ok);
+    EXPECT_EQ(s.origVol, c.origVol);
+    EXPECT_EQ(s.recogVol, c.recogVol);
+    EXPECT_EQ(s.metronomeVol, c.metronomeVol);
+    EXPECT_EQ(s.tempoF, c.tempoF);
+    EXPECT_EQ(s.mixer, c.mixerRead);
+    EXPECT_TRUE(s.quantised);
+    EXPECT_FALSE(s.metronome);
+}
+
+const double kNaN = std::nan("");
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SoundSettingsExtremes,
+    ::testing::Values(ExtremeMix{"Zero", 0.0, 0, 0.0, 0.0, 0.0, 0.01, 0},
+                      ExtremeMix{"MinusOne", -1.0, -1, 0.0, 0.0, 0.0, 0.01, 0},
+                      ExtremeMix{"TwoToThe30", 1073741824.0, 1073741824, 4.0, 2.0, 4.0, 8.0, 100},
+                      ExtremeMix{"IntMax", 2147483647.0, 2147483647, 4.0, 2.0, 4.0, 8.0, 100},
+                      ExtremeMix{"IntMin", -2147483648.0, -2147483647 - 1, 0.0, 0.0, 0.0, 0.01, 0},
+                      ExtremeMix{"Infinity", HUGE_VAL, 50, 4.0, 2.0, 4.0, 8.0, 50},
+                      ExtremeMix{"NaN", kNaN, 100, 0.7, 1.0, 1.0, 1.0, 100},
+                      ExtremeMix{"InRange", 1.5, 40, 1.5, 1.5, 1.5, 1.5, 40}),
+    [](const ::testing::TestParamInfo<ExtremeMix> &info) { return std::string(info.param.name); });
+
 TEST(SoundSettings, VolumeAndGainConvertBothWays)
 {
     for (double v : {0.0, 0.25, 0.7, 1.0}) {

@@ -86,8 +86,8 @@ inline ScoreChord rest(int step)
 }
 
 // A piano layout as the presets write it: "Klavier R" (treble) and "Klavier L"
-// (bass), one voice each, staff lines 1.8 mm apart, 4 spaces above and below
-// each staff's middle line.
+// (bass) of the one instrument "Klavier" (a grand staff), one voice each, staff
+// lines 1.8 mm apart, 4 spaces above and below each staff's middle line.
 inline QString pianoLayout(int voicesPerStaff = 1)
 {
     QString sounds;
@@ -96,9 +96,9 @@ inline QString pianoLayout(int voicesPerStaff = 1)
     return QStringLiteral("<layout>\n <distances>\n  <staffLines normal=\"1.8\"/>\n  <systems top=\"8\" between=\"5\"/>\n"
                           " </distances>\n <staves>\n"
                           "  <staffLayout description=\"Klavier R\">\n   <notation defaultClef=\"treble\"/>\n"
-                          "   <distances top=\"4\" bottom=\"4\"/>\n%1  </staffLayout>\n"
+                          "   <distances top=\"4\" bottom=\"4\"/>\n   <instrument name=\"Klavier\"/>\n%1  </staffLayout>\n"
                           "  <staffLayout description=\"Klavier L\">\n   <notation defaultClef=\"bass\"/>\n"
-                          "   <distances top=\"4\" bottom=\"4\"/>\n%1  </staffLayout>\n </staves>\n</layout>\n")
+                          "   <distances top=\"4\" bottom=\"4\"/>\n   <instrument name=\"Klavier\"/>\n%1  </staffLayout>\n </staves>\n</layout>\n")
         .arg(sounds);
 }
 

@@ -237,16 +237,37 @@ TEST(StaviraPageLayout, SystemsStandTheDistancesApartAndFillPages)
     int system = 0;
     for (int page = 0; page < lay.numPages(); ++page) {
         const StaviraPageLayout::Page &pg = lay.pages()[size_t(page)];
-        if (page + 1 < lay.numPages()) {
-            EXPECT_EQ(int(pg.systems.size()), perPage) << "page " << page;
-        }
+        EXPECT_GE(int(pg.systems.size()), 1);
+        EXPECT_LE(int(pg.systems.size()), perPage) << "page " << page;
+        double prevY = 0.0, prevBottom = 0.0, prevHeight = 0.0;
         for (size_t k = 0; k < pg.systems.size(); ++k, ++system) {
             EXPECT_EQ(pg.systems[k].system, system);
-            EXPECT_DOUBLE_EQ(pg.systems[k].origin.y(), 2000 + 8 * space + k * step);
+            const EngravedSystem *es = lay.engraved(system);
+            ASSERT_NE(es, nullptr);
+            // The distances apart (a system whose staves moved apart for their
+            // notes is taller), and further only where the notes of one system
+            // would come within a staff space of the one above.
+            const double y = pg.systems[k].origin.y();
+            EXPECT_GE(es->height, 16.0f);
+            const double nominal = k == 0 ? 2000 + 8 * space : prevY + (prevHeight + 5) * space;
+            EXPECT_GE(y, nominal - 0.01) << "system " << system;
+            if (k > 0 && y > nominal + 0.01) {
+                EXPECT_NEAR(y + es->extentTop * space, prevBottom + space, 0.5) << "system " << system;
+            }
+            prevY = y;
+            prevHeight = es->height;
+            prevBottom = y + es->extentBottom * space;
             EXPECT_EQ(lay.pageOfSystem(system), page);
             // The first system gives room to the staff names.
             EXPECT_EQ(pg.systems[k].origin.x() > 2000, system == 0);
-            EXPECT_LE(pg.systems[k].origin.y() + 16 * space, pg.printArea.bottom() + 0.01);
+            EXPECT_LE(y + es->height * space, pg.printArea.bottom() + 0.01);
+        }
+        // A page ends when the next system would not fit.
+        if (page + 1 < lay.numPages()) {
+            const EngravedSystem *next = lay.engraved(system);
+            EXPECT_GT(std::max(prevY + (prevHeight + 5) * space, prevBottom + space - next->extentTop * space) +
+                          std::max(next->height, next->extentBottom) * space,
+                      pg.printArea.bottom());
         }
     }
     EXPECT_EQ(system, doc->numSystems());

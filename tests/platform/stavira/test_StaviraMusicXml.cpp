@@ -691,4 +691,63 @@ TEST_F(StaviraMusicXml, TextsLoseOnlyTheCharactersXmlCannotCarry)
     EXPECT_EQ(back->drawObj(0)->props().text, title);
 }
 
+// A song with piano: the voice alone, the two piano staves of one instrument
+// as a grand staff. Each staff stays a part of its own (its name and sound);
+// the piano's two parts form one braced group with bar lines through it.
+StaviraDoc *songWithPiano(Stavira &lib)
+{
+    auto staff = [](const QString &name, const QString &clef, const QString &instrument, int instr) {
+        return "  <staffLayout description=\"" + name + "\">\n   <notation defaultClef=\"" + clef +
+               "\"/>\n   <instrument name=\"" + instrument + "\"/>\n" +
+               QString("   <sound instr=\"%1\"/>\n  </staffLayout>\n").arg(instr);
+    };
+    const QString layout = layoutXml(staff("Gesang", "treble", "Gesang", 52) + staff("Klavier R", "treble", "Klavier", 0) +
+                                     staff("Klavier L", "bass", "Klavier", 0));
+    StaviraDoc *doc = newScore(lib, layout, {0, 0, 0}, Meter(4, 2), {1, 1, 1});
+    append(doc, {{chord(1, {39}), chord(2, {40}), chord(2, {41}), chord(0, {42})},
+                 {chord(2, {39, 42}), chord(2, {40}), chord(1, {44}), chord(1, {39, 44}), chord(1, {37})},
+                 {chord(0, {21, 28}), chord(1, {24}), chord(1, {17})}});
+    closeWithFinalBarline(doc);
+    setTempo(doc, 72);
+    ScoreDivisionParams div;
+    div.uniformFill = 1;
+    EXPECT_TRUE(doc->divideScore(TSelection(), div, false));
+    addPageText(doc, QString::fromUtf8("Lied"), 15, 75, 8500, 600);
+    return doc;
+}
+
+TEST_F(StaviraMusicXml, GrandStaffIsOneBracedGroupOfPartsInItsGoldenFileAndInMuseScore)
+{
+    const QString path = save(songWithPiano(lib), "song");
+    const QString golden = testDataPath("musicxml/grand-staff.musicxml");
+    const QByteArray actual = readAll(path);
+    const QByteArray expected = readAll(golden);
+    if (actual != expected)
+        writeAll(golden + ".actual", actual);
+    EXPECT_EQ(actual.toStdString(), expected.toStdString())
+        << "the written file is at " << (golden + ".actual").toStdString();
+
+    // The part list: the voice's part, then the group around the piano's two.
+    const QDomDocument file = parse(path);
+    QStringList list;
+    for (QDomElement e = file.documentElement().firstChildElement("part-list").firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement())
+        list << e.tagName() + " " + e.attribute("id") + e.attribute("type") + " " +
+                    e.firstChildElement("group-symbol").text() + e.firstChildElement("group-barline").text();
+    EXPECT_EQ(list, QStringList({"score-part P1 ", "part-group start braceyes", "score-part P2 ", "score-part P3 ",
+                                 "part-group stop "}));
+    expectFileHoldsTheModel(*songWithPiano(lib), file);
+
+    // MuseScore shows three staves, the piano's two braced with bar lines
+    // through them.
+    const QString mscx = dir + "/song.mscx";
+    QString output;
+    ASSERT_TRUE(museScoreConverts(path, mscx, &output)) << output.toStdString();
+    const QString score = QString::fromUtf8(readAll(mscx));
+    EXPECT_EQ(score.count("<bracket type=\"1\" span=\"2\""), 1) << score.left(4000).toStdString();
+    // The bar lines of the first piano staff reach down through both.
+    EXPECT_TRUE(score.contains("<barLineSpan>2</barLineSpan>")) << score.left(4000).toStdString();
+    EXPECT_TRUE(museScoreConverts(path, dir + "/song.pdf", &output)) << output.toStdString();
+}
+
 } // namespace

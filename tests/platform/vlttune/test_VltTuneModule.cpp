@@ -23,6 +23,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -797,6 +798,42 @@ TEST_F(VltTuneModuleSound, ChordNotesKeepTheirOwnTuning)
     ASSERT_TRUE(readPcmWave(path, &chord));
     EXPECT_NEAR(centsBetween(a4, noteFrequency(chord, 452.9)), 50.0, 0.6);
     EXPECT_NEAR(centsBetween(e5, noteFrequency(chord, 659.26)), 0.0, 0.6);
+}
+
+// An origin set while the file runs moves its frame 0 there: what came before
+// is dropped, a note played 0.2 s after the origin starts 0.2 s into the file,
+// and nothing sounds before it.
+TEST_F(VltTuneModuleSound, CaptureOriginMovesFrameZero)
+{
+    const QString path = m_dir + "/origin.wav";
+    module().setCapture(path);
+    const int h = module().createVoice(melodicVoice(0));
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(module().loadSounds(h), 0);
+    QThread::msleep(300);
+    const double originIn = 0.1;
+    const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    ASSERT_EQ(module().setCaptureOrigin(originIn), 0);
+    QThread::msleep(300);
+    const double playedSec = clock.nsecsElapsed() / 1e9 - originIn;
+    const QVector<qint16> notes = module().notesOn({noteOn(h, 60, 100, 0)});
+    QThread::msleep(400);
+    module().notesOff(notes);
+    module().deleteVoice(h);
+    module().setCapture(QString());
+    PcmAudio audio;
+    QString error;
+    ASSERT_TRUE(readPcmWave(path, &audio, &error)) << error.toStdString();
+    const std::vector<double> m = audio.mono();
+    const int start = firstSoundFrame(m, audio.rate, 0.005);
+    ASSERT_GE(start, 0);
+    // To a block of 64 frames and the attack's first milliseconds.
+    EXPECT_NEAR(double(start) / audio.rate, playedSec, 0.01);
+    EXPECT_LT(soundtest::rms(m, 0, start), 1e-3);
 }
 
 TEST_F(VltTuneModuleSound, CaptureIsAPlayableWaveOfTheTimePlayed)
