@@ -55,6 +55,8 @@ ASAN_TARGETS="$ASAN_TARGETS test_recog_settings test_recog_instrnet test_recog_t
 ASAN_TARGETS="$ASAN_TARGETS test_wave_quantize"
 ASAN_TARGETS="$ASAN_TARGETS test_wave_chords test_document_quantvoices"
 ASAN_TARGETS="$ASAN_TARGETS test_recog_notes"
+# -- asan: the recognition view and its lane table (pitches outside the rows, lookups outside the table)
+ASAN_TARGETS="$ASAN_TARGETS test_gui_recogview"
 # -- asan: helper widget library (NaN and infinite slider values, deleted bound controls)
 ASAN_TARGETS="$ASAN_TARGETS test_vltHelper_sliders test_vltHelper_tips test_vltHelper_datasync"
 # -- asan: rubric base, action and tool buttons, switch (deleted actions, missing rows, zero-height check boxes)

@@ -107,12 +107,21 @@ TEST(AbstractView, TheSoundViewIgnoresStateAndTheRecognitionViewKeepsIt)
     std::unique_ptr<AbstractDoc> doc(AbstractDoc::createDoc(0));
     std::unique_ptr<AbstractView> view(AbstractView::createView(doc.get()));
     ASSERT_TRUE(view);
-    EXPECT_FALSE(view->guiData().isValid());
+    // The recognition view writes its own state, valid but not full; a record
+    // that is not full brings back the view and sound settings only.
+    auto *rv = qobject_cast<RecogView *>(view.get());
+    ASSERT_NE(rv, nullptr);
+    RecogViewGuiData own = qvariant_cast<RecogViewGuiData>(view->guiData());
+    EXPECT_TRUE(own.valid);
+    EXPECT_FALSE(own.full);
     view->setGuiData(QVariant::fromValue(someState()));
-    EXPECT_EQ(view->guiData(), QVariant::fromValue(someState()));
-    EXPECT_TRUE(qvariant_cast<RecogViewGuiData>(view->guiData()) == someState());
+    own = qvariant_cast<RecogViewGuiData>(view->guiData());
+    EXPECT_TRUE(own.viewSettings == someState().viewSettings);
+    EXPECT_TRUE(own.soundSettings == someState().soundSettings);
+    EXPECT_EQ(own.displayMode, int(RecogView::ModeRecog));
+    EXPECT_EQ(own.splitTop, 2);
     view->setGuiData(QVariant());
-    EXPECT_FALSE(view->guiData().isValid());
+    EXPECT_TRUE(qvariant_cast<RecogViewGuiData>(view->guiData()).viewSettings == someState().viewSettings);
 }
 
 // ---------------------------------------------------------------- the state in a project

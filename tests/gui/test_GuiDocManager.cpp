@@ -129,7 +129,10 @@ TEST_F(GuiDocManagerTest, ScoreExportRecordsTheAcceptedSettingsAsOneStep)
     ASSERT_NE(view, nullptr);
     RecogSel sel;
     sel.setBeatMarks({0});
-    view->setSelection(sel);
+    // Shown with scrolling, so that the view keeps beat marks in its mode
+    // (as far as the recording has any).
+    view->setSelection(sel, true, 63);
+    const RecogSel kept = view->selection();
     const int stepsBefore = doc->editor()->currentIndex();
 
     // Cancelled: nothing is recorded.
@@ -155,7 +158,7 @@ TEST_F(GuiDocManagerTest, ScoreExportRecordsTheAcceptedSettingsAsOneStep)
     ASSERT_TRUE(doc->editor()->undoName(&undo));
     EXPECT_EQ(undo, "Exporteinstellungen");
     EXPECT_TRUE(doc->isModified());
-    EXPECT_TRUE(view->selection().isBeatMarks());
+    EXPECT_TRUE(view->selection() == kept);
 }
 
 TEST_F(GuiDocManagerTest, OpenFilterListsEveryLoadableSuffixFirst)
@@ -196,7 +199,9 @@ TEST_F(GuiDocManagerTest, RecordingBecomesAProjectSavedBesideItAndOpenedAgain)
     EXPECT_EQ(firstBytes(project, 4), QByteArray("\x55\xFD\xAB\x30", 4));
     EXPECT_EQ(doc->fileName(), project);
     EXPECT_FALSE(doc->isModified());
-    EXPECT_EQ(doc->userData(), viewState());
+    // The project keeps the view's own state, which took the settings.
+    EXPECT_EQ(doc->userData(), view->guiData());
+    EXPECT_EQ(qvariant_cast<RecogViewGuiData>(doc->userData()).viewSettings.workRaster.denominator, 16);
     EXPECT_EQ(docs->recentFiles().first(), project);
     EXPECT_FALSE(docs->recentFiles().contains(recording));
     EXPECT_EQ(GuiDocManager::subWindowOf(view)->windowTitle(), "REC.vltmr [*]");
@@ -224,7 +229,7 @@ TEST_F(GuiDocManagerTest, RecordingBecomesAProjectSavedBesideItAndOpenedAgain)
     AbstractDoc *reopened = docs->openFile(project);
     ASSERT_NE(reopened, nullptr) << dm->lastError().toStdString();
     EXPECT_EQ(reopened->fileName(), project);
-    EXPECT_EQ(docs->currView()->guiData(), viewState());
+    EXPECT_EQ(qvariant_cast<RecogViewGuiData>(docs->currView()->guiData()).viewSettings.workRaster.denominator, 16);
 
     // Quitting through the file menu stores the recent files: the project
     // first, the recording gone, the examples last.
@@ -350,7 +355,7 @@ TEST_F(GuiDocManagerTest, WindowsOfOneProjectAreNumberedListedAndClosed)
     AbstractDoc *doc = docs->openFile(recording);
     ASSERT_NE(doc, nullptr);
     AbstractView *first = docs->currView();
-    first->setGuiData(QStringLiteral("zoom 2"));
+    first->setGuiData(viewState());
     QSignalSpy created(docs, &GuiDocManager::si_viewCreated);
     docs->action(GuiDocManager::ACT_WINDOW_NEW)->trigger();
     ASSERT_EQ(created.count(), 1);
@@ -359,7 +364,7 @@ TEST_F(GuiDocManagerTest, WindowsOfOneProjectAreNumberedListedAndClosed)
     AbstractView *second = views[1];
     EXPECT_EQ(docs->currView(), second);
     EXPECT_EQ(docs->currViewOfDoc(doc), second);
-    EXPECT_EQ(second->guiData(), QVariant(QStringLiteral("zoom 2")));
+    EXPECT_EQ(qvariant_cast<RecogViewGuiData>(second->guiData()).viewSettings.workRaster.denominator, 16);
     EXPECT_EQ(GuiDocManager::subWindowOf(first)->windowTitle(), "REC.wav:1 [*]");
     EXPECT_EQ(GuiDocManager::subWindowOf(second)->windowTitle(), "REC.wav:2 [*]");
     const QList<QAction *> windowSlots = docs->windowActions();

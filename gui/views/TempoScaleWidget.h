@@ -1,0 +1,24 @@
+#pragma once
+// The tempo scale of the bar-line mode of the recognition view, on its scroll-zoom bars.
+// For now it shows its name only; its content comes with its own painter.
+// GUI thread only.
+#include "ScrollZoomClientWidget.h"
+
+#include <QPointer>
+
+class RecogView;
+
+class TempoScaleWidget : public ScrollZoomClientWidget
+{
+    Q_OBJECT
+public:
+    TempoScaleWidget(RecogView *view, ScrollZoomWidget *pitchBar);
+
+    RecogView *view() const { return m_view; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointer<RecogView> m_view;
+};
