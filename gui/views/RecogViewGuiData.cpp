@@ -1,6 +1,6 @@
 #include "RecogViewGuiData.h"
 
-#include "SerArchive.h"
+#include "SerRecordStream.h"
 
 bool RecogViewGuiData::operator==(const RecogViewGuiData &o) const
 {
@@ -51,23 +51,10 @@ void RecogViewGuiData::registerMetaType()
 
 QDataStream &operator<<(QDataStream &stream, const RecogViewGuiData &data)
 {
-    SerArchive ar(&stream, true, false);
-    RecogViewGuiData copy = data;
-    copy.serialize(ar);
-    return stream;
+    return serRecordToStream(stream, data);
 }
 
 QDataStream &operator>>(QDataStream &stream, RecogViewGuiData &data)
 {
-    SerArchive ar(&stream, false, false);
-    RecogViewGuiData read;
-    try {
-        read.serialize(ar);
-    } catch (const WrongVersionException &) {
-        serNoteNewerVersion(stream);
-        return stream;
-    }
-    if (ar.ok())
-        data = read;
-    return stream;
+    return serRecordFromStream(stream, data);
 }

@@ -1,6 +1,6 @@
 #include "kernel/recogDoc/VoiceValuesUserData.h"
 
-#include "SerArchive.h"
+#include "SerRecordStream.h"
 
 void VoiceValuesUserData::serialize(SerArchive &ar)
 {
@@ -21,23 +21,10 @@ void VoiceValuesUserData::registerMetaType()
 
 QDataStream &operator<<(QDataStream &stream, const VoiceValuesUserData &data)
 {
-    SerArchive ar(&stream, true, false);
-    VoiceValuesUserData copy = data;
-    copy.serialize(ar);
-    return stream;
+    return serRecordToStream(stream, data);
 }
 
 QDataStream &operator>>(QDataStream &stream, VoiceValuesUserData &data)
 {
-    SerArchive ar(&stream, false, false);
-    VoiceValuesUserData read;
-    try {
-        read.serialize(ar);
-    } catch (const WrongVersionException &) {
-        serNoteNewerVersion(stream);
-        return stream;
-    }
-    if (ar.ok())
-        data = read;
-    return stream;
+    return serRecordFromStream(stream, data);
 }
