@@ -386,19 +386,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CSoundCapture, SavesWhatItWasGivenAsWave)
 {
+    // One frame a second: the capture keeps level with the clock and would put the
+    // silence of a slow writer in front, which a loaded machine must not bring in here.
     CSoundCapture capture(4);
-    capture.open(2, 8000, 64);
+    capture.open(2, 1, 64);
     const qint16 frames[] = {1, -1, 2, -2, 3, -3, 4, -4};
     ASSERT_EQ(capture.write(reinterpret_cast<const char *>(frames), 16), 16);
+    capture.close();
     const QString file = testing::marisco::makeTempDir("capture") + "/capture.wav";
     ASSERT_TRUE(capture.saveWave(file, nullptr));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    // RIFF, size 36 + 16, WAVE, fmt chunk of 16: PCM, 2 channels, 8000 Hz,
-    // 32000 bytes/s, block 4, 16 bits; data chunk of 16 bytes.
-    const QByteArray header = QByteArray::fromHex("52494646340000005741564566" "6d7420100000000100020040"
-                                                  "1f0000007d0000040010006461746110000000");
+    // RIFF, size 36 + 16, WAVE, fmt chunk of 16: PCM, 2 channels, 1 Hz,
+    // 4 bytes/s, block 4, 16 bits; data chunk of 16 bytes.
+    const QByteArray header = QByteArray::fromHex("52494646340000005741564566" "6d7420100000000100020001"
+                                                  "000000040000000400100064617461" "10000000");
     EXPECT_EQ(bytes.left(44).toHex(), header.toHex());
     EXPECT_EQ(bytes.mid(44), QByteArray(reinterpret_cast<const char *>(frames), 16));
 }
