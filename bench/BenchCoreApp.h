@@ -1,7 +1,9 @@
 #pragma once
-// The benchmarks' core application (QProcess and the sound module want one) and
-// a settings folder of the run's own, made on the first call.
-#include <QCoreApplication>
+// The benchmarks' application and a settings folder of the run's own, made on the
+// first call. It is a widget application (offscreen unless a platform is named), so
+// that the score benchmarks' widgets and the sound benchmarks' QProcess and sound
+// module are served by one object, whichever runs first.
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -9,12 +11,14 @@
 inline void ensureCoreApp()
 {
     static QTemporaryDir config;
-    static std::unique_ptr<QCoreApplication> app;
+    static std::unique_ptr<QApplication> app;
     if (QCoreApplication::instance())
         return;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "marisco-bench";
     static char *argv[] = {name, nullptr};
-    app = std::make_unique<QCoreApplication>(argc, argv);
+    app = std::make_unique<QApplication>(argc, argv);
 }

@@ -10,6 +10,7 @@
 //                         engraving its systems
 //   previewPageRepainted  the same page painted again from the engraved systems
 // Counters: pages, systems.
+#include "BenchCoreApp.h"
 #include "Stavira.h"
 #include "StaviraDoc.h"
 #include "StaviraPages.h"
@@ -26,19 +27,6 @@
 #include <cfloat>
 
 namespace {
-
-// Widgets need an application object; the benchmark's own main has none.
-void ensureApp()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "marisco-bench";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 ScoreChord chord(int step, std::initializer_list<int> notes)
 {
@@ -109,7 +97,7 @@ void counters(benchmark::State &state, StaviraDoc *doc)
 
 void scoreBuiltAndLaidOut(benchmark::State &state)
 {
-    ensureApp();
+    ensureCoreApp();
     Stavira lib;
     StaviraDoc *doc = nullptr;
     for (auto _ : state) {
@@ -128,7 +116,7 @@ BENCHMARK(scoreBuiltAndLaidOut)->Unit(benchmark::kMillisecond);
 
 void scorePdfWritten(benchmark::State &state)
 {
-    ensureApp();
+    ensureCoreApp();
     Stavira lib;
     StaviraDoc *doc = pianoPiece(lib);
     QTemporaryDir dir;
@@ -175,7 +163,7 @@ struct Preview
     }
 
     Stavira lib;
-    StaviraDoc *doc = (ensureApp(), pianoPiece(lib));
+    StaviraDoc *doc = (ensureCoreApp(), pianoPiece(lib));
     StaviraView view;
 };
 

@@ -9,6 +9,7 @@
 //   stripSystemFill  one system filled again: 4 voices of 4 quarter chords,
 //                    overwriting, in the middle of the filled strip
 // Counters: pages, pages drawn per render.
+#include "BenchCoreApp.h"
 #include "Stavira.h"
 #include "StaviraDoc.h"
 #include "StaviraView.h"
@@ -23,18 +24,6 @@
 #include <memory>
 
 namespace {
-
-void ensureWidgetApp()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "marisco-bench";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 const char kLayout[] = "<layout><distances><staffLines normal=\"1.8\"/></distances><staves>"
                        "<staffLayout description=\"Oben\"><notation defaultClef=\"treble\"/>"
@@ -87,7 +76,7 @@ struct Strip
 
     Strip()
     {
-        ensureWidgetApp();
+        ensureCoreApp();
         doc = lib.createEmptyDoc(QStringLiteral("doc"));
         ScoreLayoutTemplateParams p;
         p.systemCount = kBars + 1;
